@@ -1,0 +1,368 @@
+// How the Help and About windows come and go: shown without waiting, centred
+// when they reappear, hidden rather than destroyed, never ending the program.
+
+#include "SecondaryWindow.h"
+#include "TForm2.h"
+#include "TForm4.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+using namespace lexitally;
+
+namespace {
+
+template <typename Window>
+int instancesOf()
+{
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        count += qobject_cast<Window*>(w) != nullptr ? 1 : 0;
+    return count;
+}
+
+QPoint expectedCentre(QSize frame)
+{
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    return {desktop.x() + std::max(0, (desktop.width() - frame.width()) / 2),
+            desktop.y() + std::max(0, (desktop.height() - frame.height()) / 2)};
+}
+
+}  // namespace
+
+class SecondaryWindowBehaviourTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void showReturnsAtOnceAndActivates_data();
+    void showReturnsAtOnceAndActivates();
+    void closeOnlyHides_data();
+    void closeOnlyHides();
+    void helpTextSurvivesShowHideCycles();
+    void reappearsCentredAfterMove_data();
+    void reappearsCentredAfterMove();
+    void centredOnDesktop_data();
+    void centredOnDesktop();
+    void enterAndEscapeDoNotClose_data();
+    void enterAndEscapeDoNotClose();
+    void tabOrder_data();
+    void tabOrder();
+    void enlargingKeepsControlsInPlace_data();
+    void enlargingKeepsControlsInPlace();
+
+private:
+    SecondaryWindow* window(const QString& name) const;
+    void addWindowColumn();
+
+    std::unique_ptr<QWidget> main_;  // stands in for the main window
+    std::unique_ptr<TForm2> about_;
+    std::unique_ptr<TForm4> help_;
+};
+
+void SecondaryWindowBehaviourTest::initTestCase()
+{
+    // Same order as the program: main window, About, Help.
+    main_ = std::make_unique<QWidget>();
+    main_->resize(400, 300);
+    about_ = std::make_unique<TForm2>();
+    help_ = std::make_unique<TForm4>();
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    QVERIFY(about_->isHidden());
+    QVERIFY(help_->isHidden());
+}
+
+void SecondaryWindowBehaviourTest::init()
+{
+    for (SecondaryWindow* w : {static_cast<SecondaryWindow*>(about_.get()), static_cast<SecondaryWindow*>(help_.get())})
+        w->hide();
+    about_->resize(308, 226);
+    help_->resize(282, 228);
+    main_->activateWindow();
+}
+
+void SecondaryWindowBehaviourTest::cleanupTestCase()
+{
+    help_.reset();
+    about_.reset();
+    main_.reset();
+}
+
+SecondaryWindow* SecondaryWindowBehaviourTest::window(const QString& name) const
+{
+    if (name == QLatin1String("Help"))
+        return help_.get();
+    return about_.get();
+}
+
+void SecondaryWindowBehaviourTest::addWindowColumn()
+{
+    QTest::addColumn<QString>("windowName");
+}
+
+void SecondaryWindowBehaviourTest::showReturnsAtOnceAndActivates_data()
+{
+    addWindowColumn();
+    QTest::newRow("Help") << "Help";
+    QTest::newRow("About") << "About";
+}
+
+void SecondaryWindowBehaviourTest::showReturnsAtOnceAndActivates()
+{
+    QFETCH(QString, windowName);
+    SecondaryWindow* w = window(windowName);
+
+    w->ShowAndRaise();  // returns without waiting for the window to close
+    QVERIFY(w->isVisible());
+    QVERIFY(!w->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+
+    // Already visible but behind another window: comes back to the front.
+    main_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+    w->ShowAndRaise();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(main_->isEnabled());  // the main window stays usable
+}
+
+void SecondaryWindowBehaviourTest::closeOnlyHides_data()
+{
+    addWindowColumn();
+    QTest::addColumn<bool>("viaOk");
+
+    QTest::newRow("Help OK") << "Help" << true;
+    QTest::newRow("Help title bar") << "Help" << false;
+    QTest::newRow("About OK") << "About" << true;
+    QTest::newRow("About title bar") << "About" << false;
+}
+
+void SecondaryWindowBehaviourTest::closeOnlyHides()
+{
+    QFETCH(QString, windowName);
+    QFETCH(bool, viaOk);
+    SecondaryWindow* w = window(windowName);
+    const QPointer<SecondaryWindow> guard(w);
+
+    // With the main window hidden this is the last visible window: closing it
+    // still must not end the program.
+    main_->hide();
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+
+    w->ShowAndRaise();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    if (viaOk)
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    else
+        w->windowHandle()->close();  // what the window system's close request does
+    QCoreApplication::processEvents();
+
+    QVERIFY(!guard.isNull());
+    QVERIFY(w->isHidden());
+    QCOMPARE(lastClosed.count(), 0);
+    QCOMPARE(Form2, about_.get());
+    QCOMPARE(Form4, help_.get());
+
+    main_->show();
+}
+
+void SecondaryWindowBehaviourTest::helpTextSurvivesShowHideCycles()
+{
+    TForm4* const firstInstance = Form4;
+    QString typed;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        Form4->ShowAndRaise();
+        QVERIFY(QTest::qWaitForWindowActive(Form4));
+        QTest::mouseClick(Form4->Memo1->viewport(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), Form4->Memo1);
+
+        const QString words = QStringLiteral(" word%1").arg(cycle);
+        Form4->Memo1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(Form4->Memo1, words);
+        typed += words;
+        QVERIFY(Form4->Memo1->toPlainText().endsWith(QStringLiteral("@example.com") + typed));
+
+        Form4->Button1Click();
+        QVERIFY(Form4->isHidden());
+        QCOMPARE(Form4, firstInstance);
+        QCOMPARE(instancesOf<TForm4>(), 1);
+    }
+    Form4->ShowAndRaise();
+    QVERIFY(Form4->Memo1->toPlainText().endsWith(typed));
+    QCOMPARE(instancesOf<TForm4>(), 1);
+}
+
+void SecondaryWindowBehaviourTest::reappearsCentredAfterMove_data()
+{
+    addWindowColumn();
+    QTest::newRow("Help") << "Help";
+    QTest::newRow("About") << "About";
+}
+
+void SecondaryWindowBehaviourTest::reappearsCentredAfterMove()
+{
+    QFETCH(QString, windowName);
+    SecondaryWindow* w = window(windowName);
+
+    w->ShowAndRaise();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QPoint centre = expectedCentre(w->frameGeometry().size());
+    QCOMPARE(w->pos(), centre);
+
+    // Showing it again while visible only raises it: it stays where the user put it.
+    const QPoint elsewhere = centre + QPoint(37, 23);
+    w->move(elsewhere);
+    QTRY_COMPARE(w->pos(), elsewhere);
+    w->ShowAndRaise();
+    QCoreApplication::processEvents();
+    QCOMPARE(w->pos(), elsewhere);
+
+    // Closed and shown again: back in the centre.
+    w->close();
+    w->ShowAndRaise();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->pos(), expectedCentre(w->frameGeometry().size()));
+}
+
+void SecondaryWindowBehaviourTest::centredOnDesktop_data()
+{
+    QTest::addColumn<int>("widthLess");   // window width = desktop width - widthLess
+    QTest::addColumn<int>("heightLess");
+    QTest::addColumn<QPoint>("offset");   // from the desktop's top left
+
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    const int w = desktop.width();
+    const int h = desktop.height();
+    QTest::newRow("even margins") << 100 << 200 << QPoint(50, 100);
+    QTest::newRow("odd margins round down") << 101 << 201 << QPoint(50, 100);
+    QTest::newRow("wider than desktop") << -300 << 200 << QPoint(0, 100);
+    QTest::newRow("taller than desktop") << 100 << -1 << QPoint(50, 0);
+    QTest::newRow("exactly desktop size") << 0 << 0 << QPoint(0, 0);
+    QTest::newRow("tiny") << w - 10 << h - 9 << QPoint((w - 10) / 2, (h - 9) / 2);
+}
+
+void SecondaryWindowBehaviourTest::centredOnDesktop()
+{
+    QFETCH(int, widthLess);
+    QFETCH(int, heightLess);
+    QFETCH(QPoint, offset);
+
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    const QSize frame(desktop.width() - widthLess, desktop.height() - heightLess);
+    QCOMPARE(SecondaryWindow::CentredOnDesktop(frame), desktop.topLeft() + offset);
+}
+
+void SecondaryWindowBehaviourTest::enterAndEscapeDoNotClose_data()
+{
+    addWindowColumn();
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("Help Enter") << "Help" << int(Qt::Key_Return);
+    QTest::newRow("Help Escape") << "Help" << int(Qt::Key_Escape);
+    QTest::newRow("About Enter") << "About" << int(Qt::Key_Return);
+    QTest::newRow("About Escape") << "About" << int(Qt::Key_Escape);
+}
+
+void SecondaryWindowBehaviourTest::enterAndEscapeDoNotClose()
+{
+    QFETCH(QString, windowName);
+    QFETCH(int, key);
+    SecondaryWindow* w = window(windowName);
+
+    w->ShowAndRaise();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto* ok = w->findChild<QPushButton*>(QStringLiteral("Button1"));
+    QVERIFY(!ok->isDefault());
+    QVERIFY(!ok->autoDefault());
+    QSignalSpy clicked(ok, &QPushButton::clicked);
+    QWidget* first = w == help_.get() ? static_cast<QWidget*>(help_->Memo1) : ok;
+    first->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), first);
+
+    const QString before = help_->Memo1->toPlainText();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCoreApplication::processEvents();
+
+    QVERIFY(w->isVisible());
+    QCOMPARE(clicked.count(), 0);
+    if (w == help_.get() && key == Qt::Key_Return) {
+        // Enter belongs to the text box, which has the focus.
+        QCOMPARE(help_->Memo1->toPlainText().size(), before.size() + 1);
+        help_->Memo1->setPlainText(before);
+    }
+}
+
+void SecondaryWindowBehaviourTest::tabOrder_data()
+{
+    addWindowColumn();
+    QTest::addColumn<QStringList>("focusOrder");  // first focused control, then after each Tab
+
+    QTest::newRow("Help") << "Help" << QStringList{"Memo1", "Button1", "Memo1"};
+    QTest::newRow("About") << "About" << QStringList{"Button1", "Button1"};
+}
+
+void SecondaryWindowBehaviourTest::tabOrder()
+{
+    QFETCH(QString, windowName);
+    QFETCH(QStringList, focusOrder);
+    SecondaryWindow* w = window(windowName);
+
+    w->ShowAndRaise();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->findChild<QWidget*>(focusOrder.first())->setFocus();
+    for (int i = 0; i < focusOrder.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != nullptr);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focusOrder[i]);
+    }
+    QCOMPARE(help_->Memo1->toPlainText().count(QLatin1Char('\t')), 0);
+}
+
+void SecondaryWindowBehaviourTest::enlargingKeepsControlsInPlace_data()
+{
+    addWindowColumn();
+    QTest::addColumn<QColor>("background");
+
+    QTest::newRow("Help") << "Help" << QColor(255, 255, 187);
+    QTest::newRow("About") << "About" << QColor(255, 255, 204);
+}
+
+void SecondaryWindowBehaviourTest::enlargingKeepsControlsInPlace()
+{
+    QFETCH(QString, windowName);
+    QFETCH(QColor, background);
+    SecondaryWindow* w = window(windowName);
+
+    w->ShowAndRaise();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QList<QRect> before;
+    const QList<QWidget*> controls = w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(!controls.isEmpty());
+    for (QWidget* control : controls)
+        before.append(control->geometry());
+
+    w->resize(600, 450);
+    QTRY_COMPARE(w->size(), QSize(600, 450));
+    for (int i = 0; i < controls.size(); ++i)
+        QCOMPARE(controls[i]->geometry(), before[i]);
+
+    const QImage shot = w->grab().toImage();
+    QCOMPARE(QColor(shot.pixel(595, 445)), background);
+    QCOMPARE(QColor(shot.pixel(595, 5)), background);
+}
+
+QTEST_MAIN(SecondaryWindowBehaviourTest)
+#include "SecondaryWindowBehaviourTest.moc"
