@@ -1,0 +1,115 @@
+// Speed of the ranking engine on real texts (see make-corpora.sh):
+//   BM_Tokenize  a bare pass that splits the text into words by the same
+//                delimiter rule and counts them: the floor for any ranking.
+//   BM_Rank      the whole "Rank!" run through stand-in hooks: counting,
+//                merging spellings, ordering and filling the results table.
+// Both report bytes per second; compare them side by side from one run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "Collator.h"
+#include "RankingHooks.h"
+#include "RankingRun.h"
+#include "ResultsTable.h"
+#include "WordExtraction.h"
+
+namespace {
+
+using namespace lexitally;
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// A window that is never repainted and whose event queue is always empty.
+class BenchHooks : public RankingHooks {
+public:
+    explicit BenchHooks(std::string_view text) : text_(text) {}
+    InputText ReadInputText() override { return {text_, 1}; }
+    void SetProgressVisible(bool) override {}
+    void SetProgressMax(std::int64_t maximum) override { maximum_ = maximum; }
+    void AdvanceProgress(std::int64_t steps) override { position_ = std::min(position_ + steps, maximum_); }
+    void RepaintProgress() override {}
+    void SetCancelVisible(bool) override {}
+    void ProcessPendingMessages() override {}
+    bool TerminationRequested() override { return false; }
+    void SetWordCountCaption(const std::string& caption) override { caption_ = caption; }
+    ResultsTable& Table() override { return table_; }
+
+    std::string_view text_;
+    std::int64_t maximum_ = 100;
+    std::int64_t position_ = 0;
+    std::string caption_;
+    ResultsTable table_;
+};
+
+std::size_t TokenizeAndCount(std::string_view text)
+{
+    std::size_t words = 0;
+    bool inWord = false;
+    for (unsigned char byte : text) {
+        const bool wordByte = !WordDelimiters[byte];
+        words += wordByte & !inWord;
+        inWord = wordByte;
+    }
+    return words;
+}
+
+void BM_Tokenize(benchmark::State& state, const std::string& text)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TokenizeAndCount(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_Rank(benchmark::State& state, const std::string& text)
+{
+    static const Collator collator("en_US");
+    BenchHooks hooks(text);
+    RankingRun run(hooks, collator);
+    run.SetMessageInterval(std::chrono::milliseconds(10));
+    for (auto _ : state) {
+        run.Button5Click();
+        benchmark::DoNotOptimize(hooks.table_.RowCount());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.counters["rows"] = static_cast<double>(hooks.table_.RowCount() - 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* dir = std::getenv("LEXITALLY_CORPORA");
+    const std::filesystem::path corpora = dir != nullptr ? dir : LEXITALLY_DEFAULT_CORPORA;
+    static std::vector<std::pair<std::string, std::string>> texts;
+    for (const char* name : {"en-1mb", "en-1.8mb", "en-5mb", "ru"}) {
+        const auto path = corpora / (std::string(name) + ".txt");
+        if (std::filesystem::exists(path))
+            texts.emplace_back(name, ReadFile(path));
+    }
+    if (texts.empty()) {
+        std::cerr << "No texts in " << corpora << ": run bench/make-corpora.sh first.\n";
+        return 1;
+    }
+    for (const auto& [name, text] : texts) {
+        benchmark::RegisterBenchmark(("BM_Tokenize/" + name).c_str(), BM_Tokenize, text)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Rank/" + name).c_str(), BM_Rank, text)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

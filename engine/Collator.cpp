@@ -1,0 +1,122 @@
+#include "Collator.h"
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+
+#include "Exception.h"
+
+namespace lexitally {
+
+namespace {
+
+// "en_US.UTF-8@euro" -> "en_US"; the POSIX defaults -> "" (root).
+std::string IcuLocaleId(std::string_view posixName)
+{
+    const auto cut = posixName.find_first_of(".@");
+    std::string_view base = posixName.substr(0, cut);
+    if (base.empty() || base == "C" || base == "POSIX" || base == "en_US_POSIX")
+        return {};
+    return std::string(base);
+}
+
+void ThrowIfFailed(UErrorCode status)
+{
+    if (status == U_MEMORY_ALLOCATION_ERROR)
+        throw EOutOfMemory();
+    if (U_FAILURE(status))
+        throw Exception(std::string("Collation failed: ") + u_errorName(status));
+}
+
+// UTF-8 to UTF-16 with U+FFFD for ill-formed sequences, the way ICU's UTF-8
+// comparison reads them.
+void ToUtf16(std::string_view text, std::vector<UChar>& out)
+{
+    out.resize(text.size() + 1);
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, text.data(),
+                         static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    ThrowIfFailed(status);
+    out.resize(static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+void Collator::Closer::operator()(UCollator* collator) const { ucol_close(collator); }
+
+Collator::Collator(std::string_view locale) : localeId_(IcuLocaleId(locale))
+{
+    UErrorCode status = U_ZERO_ERROR;
+    collator_.reset(ucol_open(localeId_.c_str(), &status));
+    ThrowIfFailed(status);
+    ucol_setStrength(collator_.get(), UCOL_SECONDARY);
+}
+
+Collator::~Collator() = default;
+
+int Collator::Compare(std::string_view a, std::string_view b) const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result =
+        ucol_strcollUTF8(collator_.get(), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                         static_cast<int32_t>(b.size()), &status);
+    ThrowIfFailed(status);
+    return result == UCOL_LESS ? -1 : result == UCOL_EQUAL ? 0 : 1;
+}
+
+void Collator::AppendSortKey(std::string_view text, std::string& key) const
+{
+    thread_local std::vector<UChar> utf16;
+    ToUtf16(text, utf16);
+    const std::size_t start = key.size();
+    // A secondary-strength key rarely needs more than 3 bytes per character.
+    std::size_t capacity = 3 * utf16.size() + 16;
+    for (;;) {
+        key.resize(start + capacity);
+        const int32_t needed =
+            ucol_getSortKey(collator_.get(), utf16.data(), static_cast<int32_t>(utf16.size()),
+                            reinterpret_cast<uint8_t*>(key.data() + start),
+                            static_cast<int32_t>(capacity));
+        if (needed <= 0)
+            throw Exception("Collation failed");
+        if (static_cast<std::size_t>(needed) <= capacity) {
+            key.resize(start + static_cast<std::size_t>(needed) - 1);  // drop the trailing 0
+            return;
+        }
+        capacity = static_cast<std::size_t>(needed);
+    }
+}
+
+std::string Collator::SortKey(std::string_view text) const
+{
+    std::string key;
+    AppendSortKey(text, key);
+    return key;
+}
+
+std::string Collator::UserLocaleName()
+{
+    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0')
+            return value;
+    }
+    return "C";
+}
+
+const Collator& Collator::UserDefault()
+{
+    static const Collator collator(UserLocaleName());
+    return collator;
+}
+
+int CompareIgnoringCase(std::string_view a, std::string_view b, const Collator& collator)
+{
+    return collator.Compare(a, b);
+}
+
+}  // namespace lexitally

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct UCollator;
+
+namespace lexitally {
+
+// The linguistic comparison behind every lookup and sort of words: ICU
+// collation in a locale at secondary strength, so letter case is ignored and
+// accents are not ("Café" equals "CAFÉ", "café" differs from "cafe").
+// Texts are UTF-8; ill-formed sequences compare as U+FFFD.
+class Collator {
+public:
+    // `locale` is a POSIX or ICU locale name such as "en_US.UTF-8" or "de_DE".
+    // The empty name, "C", "C.UTF-8" and "POSIX" select the root collation:
+    // their ICU equivalent (en_US_POSIX) orders by bytes with case significant,
+    // which would defeat the point.
+    explicit Collator(std::string_view locale);
+    ~Collator();
+    Collator(const Collator&) = delete;
+    Collator& operator=(const Collator&) = delete;
+
+    // -1, 0 or 1 as a sorts before, equal to or after b.
+    int Compare(std::string_view a, std::string_view b) const;
+
+    // Appends the binary sort key of `text` to `key`. Two texts compare equal
+    // exactly when their keys are equal, and keys order as the texts do.
+    void AppendSortKey(std::string_view text, std::string& key) const;
+    std::string SortKey(std::string_view text) const;
+
+    // The ICU locale id in use ("" for the root collation).
+    const std::string& LocaleId() const { return localeId_; }
+
+    // The collation locale of the user's environment: the first non-empty of
+    // LC_ALL, LC_COLLATE and LANG.
+    static std::string UserLocaleName();
+
+    // The collator for UserLocaleName(), created on first use.
+    static const Collator& UserDefault();
+
+private:
+    struct Closer {
+        void operator()(UCollator* collator) const;
+    };
+    std::unique_ptr<UCollator, Closer> collator_;
+    std::string localeId_;
+};
+
+// The three-way comparison of TStringList and the ranking: below 0, 0 or
+// above 0 as a sorts before, equal to or after b.
+int CompareIgnoringCase(std::string_view a, std::string_view b,
+                        const Collator& collator = Collator::UserDefault());
+
+}  // namespace lexitally

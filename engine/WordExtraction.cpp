@@ -1,0 +1,56 @@
+#include "WordExtraction.h"
+
+#include <bit>
+
+#include "ByteClasses.h"
+
+namespace lexitally {
+
+std::string GetWordAt(std::string_view text, std::uint16_t index)
+{
+    if (index == 0)
+        return {};
+    const WordSpan span = LocateWord(text, index);
+    return std::string(text.substr(span.begin, span.end - span.begin));
+}
+
+std::int64_t CountWords(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::int64_t count = 1;
+    // 64 bytes at a time: a word begins at every non-separator whose
+    // predecessor (the previous bit, or the last byte of the previous block)
+    // is a separator.
+    std::uint64_t previousWasSeparator = 0;
+    std::size_t i = 0;
+    for (; i + 64 <= size; i += 64) {
+        const std::uint64_t separators = byteclasses::Separators64(bytes + i);
+        const std::uint64_t predecessors = separators << 1 | previousWasSeparator;
+        count += std::popcount(~separators & predecessors);
+        previousWasSeparator = separators >> 63;
+    }
+    for (; i < size; ++i) {
+        const bool separator = IsCountSeparator(bytes[i]);
+        count += previousWasSeparator & !separator;
+        previousWasSeparator = separator;
+    }
+    return count;
+}
+
+WordSpan LocateWord(std::string_view text, std::uint64_t n)
+{
+    if (n == 0)
+        return {text.size(), text.size()};
+    WordSpan span{0, 0};
+    for (std::uint64_t k = 0; k < n; ++k) {
+        span = NextWord(text, span.end);
+        if (span.empty())
+            return {text.size(), text.size()};
+    }
+    return span;
+}
+
+}  // namespace lexitally
