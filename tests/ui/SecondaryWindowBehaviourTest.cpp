@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <memory>
@@ -90,6 +91,7 @@ void SecondaryWindowBehaviourTest::init()
         w->hide();
     about_->resize(308, 226);
     help_->resize(282, 228);
+    main_->show();
     main_->activateWindow();
 }
 
@@ -157,25 +159,30 @@ void SecondaryWindowBehaviourTest::closeOnlyHides()
     const QPointer<SecondaryWindow> guard(w);
 
     // With the main window hidden this is the last visible window: closing it
-    // still must not end the program.
+    // still must not end the program. Qt decides that only inside the event
+    // loop, so the close happens there, and only our own timer may end the loop.
     main_->hide();
-    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
-
     w->ShowAndRaise();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    if (viaOk)
-        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
-    else
-        w->windowHandle()->close();  // what the window system's close request does
-    QCoreApplication::processEvents();
+
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QTimer::singleShot(0, w, [w, viaOk] {
+        if (viaOk)
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+        else
+            w->windowHandle()->close();  // what the window system's close request does
+    });
+    QTimer stop;
+    stop.setSingleShot(true);
+    connect(&stop, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+    stop.start(200);
+    QCOMPARE(QCoreApplication::exec(), 7);
 
     QVERIFY(!guard.isNull());
     QVERIFY(w->isHidden());
     QCOMPARE(lastClosed.count(), 0);
     QCOMPARE(Form2, about_.get());
     QCOMPARE(Form4, help_.get());
-
-    main_->show();
 }
 
 void SecondaryWindowBehaviourTest::helpTextSurvivesShowHideCycles()
