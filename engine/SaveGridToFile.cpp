@@ -1,0 +1,237 @@
+#include "SaveGridToFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <random>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FileFailure.h"
+#include "ResultsTable.h"
+
+namespace lexitally {
+namespace {
+
+// As many links as the kernel itself follows before it gives up with ELOOP.
+constexpr int MaxLinkHops = 40;
+// The longest name most Linux file systems accept.
+constexpr std::size_t MaxNameBytes = 255;
+// Lines are collected and reach the file in pieces of about this size.
+constexpr std::size_t WriteChunk = 64 * 1024;
+
+constexpr std::string_view CellSeparator = "\t\t";
+constexpr std::string_view LineEnd = "\r\n";
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path of the file that writing to `fileName` would reach: symbolic links
+// at its end are followed, even to a file that does not exist yet.
+std::string FollowLinks(const std::string& fileName)
+{
+    std::string path = fileName;
+    for (int hop = 0;; ++hop) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0) {
+            if (errno == ENOENT)
+                return path;  // a new file; a missing folder shows when it is created
+            RaiseFileFailure(errno);
+        }
+        if (!S_ISLNK(status.st_mode))
+            return path;
+        if (hop == MaxLinkHops)
+            RaiseFileFailure(ELOOP);
+
+        std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : PATH_MAX), '\0');
+        for (;;) {
+            const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+            if (length < 0)
+                RaiseFileFailure(errno);
+            if (static_cast<std::size_t>(length) < target.size()) {
+                target.resize(static_cast<std::size_t>(length));
+                break;
+            }
+            target.resize(target.size() * 2);  // the link grew since lstat
+        }
+        path = (!target.empty() && target.front() == '/') ? target : FolderOf(path) + "/" + target;
+    }
+}
+
+// The file exists: refuse what cannot or must not be replaced.
+void CheckReplaceable(const std::string& path, const struct stat& status)
+{
+    if (S_ISDIR(status.st_mode))
+        RaiseFileFailure(EISDIR);
+    // Replacing a device, pipe or socket would remove it, and writing into
+    // one can block for ever.
+    if (!S_ISREG(status.st_mode))
+        RaiseFileFailure(EACCES);
+    // Opening for writing, without truncating, asks exactly what writing the
+    // file in place would: read-only files, read-only file systems and running
+    // programs are refused, although renaming over them would succeed.
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        RaiseFileFailure(errno);
+    close(fd);
+}
+
+// A name for the new file that hides it from listings and says whose it is.
+std::string TemporaryName(const std::string& name, std::mt19937_64& random)
+{
+    static constexpr std::string_view Prefix = ".";
+    static constexpr std::string_view Marker = ".lexitally-";
+    static constexpr std::string_view Letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr std::size_t RandomLetters = 6;
+
+    // Shorten a long name so that the temporary one still fits, without
+    // cutting a UTF-8 character in two.
+    std::size_t keep = name.size();
+    const std::size_t room = MaxNameBytes - Prefix.size() - Marker.size() - RandomLetters;
+    if (keep > room) {
+        keep = room;
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+            --keep;
+    }
+    std::string result;
+    result.append(Prefix).append(name, 0, keep).append(Marker);
+    std::uniform_int_distribution<std::size_t> pick(0, Letters.size() - 1);
+    for (std::size_t i = 0; i < RandomLetters; ++i)
+        result.push_back(Letters[pick(random)]);
+    return result;
+}
+
+// Creates a new, empty file beside the target; returns its descriptor and
+// sets `tempPath`. Another file of the same name is never touched.
+int CreateTemporary(const std::string& folder, const std::string& name, mode_t mode, std::string& tempPath)
+{
+    std::random_device device;
+    std::mt19937_64 random((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+                           static_cast<std::uint64_t>(getpid()));
+    constexpr int Attempts = 100;
+    for (int attempt = 0;; ++attempt) {
+        tempPath = (folder == "/" ? std::string() : folder) + "/" + TemporaryName(name, random);
+        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST || attempt + 1 == Attempts)
+            RaiseFileFailure(errno);
+    }
+}
+
+void WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            RaiseWriteFailure();
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void WriteTable(int fd, const ResultsTable& table)
+{
+    std::string buffer;
+    buffer.reserve(WriteChunk + 1024);
+    const std::int64_t rows = table.RowCount();
+    for (std::int64_t row = 0; row < rows; ++row) {
+        buffer.append(table.Cell(0, row))
+            .append(CellSeparator)
+            .append(table.Cell(1, row))
+            .append(CellSeparator)
+            .append(table.Cell(2, row))
+            .append(LineEnd);
+        if (buffer.size() >= WriteChunk) {
+            WriteAll(fd, buffer);
+            buffer.clear();
+        }
+    }
+    WriteAll(fd, buffer);
+}
+
+// Gives the replacement the old file's owner and group as far as this user
+// may: only root can give a file away, and others only to their own groups.
+// Whatever is refused stays this user's, as with any file it creates.
+void KeepOwner(int fd, const struct stat& old)
+{
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+        return;  // neither is allowed
+}
+
+// Makes the rename itself survive a crash. The file is already in place when
+// this runs, so a failure here is no reason to report the save as failed.
+void SyncFolder(const std::string& folder)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+}  // namespace
+
+void SaveGridToFile(const ResultsTable& table, const std::string& fileName)
+{
+    if (fileName.empty())
+        RaiseFileFailure(ENOENT);
+    const std::string path = FollowLinks(fileName);
+    const std::string folder = FolderOf(path);
+    const std::string name = NameOf(path);
+    if (name.empty())  // "folder/": a name for a folder, as open() sees it
+        RaiseFileFailure(EISDIR);
+
+    struct stat old {};
+    const bool replacing = stat(path.c_str(), &old) == 0;
+    if (replacing)
+        CheckReplaceable(path, old);
+    else if (errno != ENOENT)
+        RaiseFileFailure(errno);
+
+    // A new file gets the permissions any new file gets (umask applies); a
+    // replacement is private until it has the old file's owner and mode.
+    std::string tempPath;
+    int fd = CreateTemporary(folder, name, replacing ? S_IRUSR | S_IWUSR : 0666, tempPath);
+    try {
+        if (replacing) {
+            KeepOwner(fd, old);
+            if (fchmod(fd, old.st_mode & 07777) != 0)
+                RaiseFileFailure(errno);
+        }
+        WriteTable(fd, table);
+        if (fsync(fd) != 0)
+            RaiseWriteFailure();
+        const int closing = fd;
+        fd = -1;
+        if (close(closing) != 0)
+            RaiseWriteFailure();
+        if (rename(tempPath.c_str(), path.c_str()) != 0)
+            RaiseFileFailure(errno);
+    } catch (...) {
+        if (fd >= 0)
+            close(fd);
+        unlink(tempPath.c_str());
+        throw;
+    }
+    SyncFolder(folder);
+}
+
+}  // namespace lexitally
