@@ -51,6 +51,8 @@ private slots:
     void showReturnsAtOnceAndActivates();
     void closeOnlyHides_data();
     void closeOnlyHides();
+    void closingMainWindowEndsProgram_data();
+    void closingMainWindowEndsProgram();
     void helpTextSurvivesShowHideCycles();
     void reappearsCentredAfterMove_data();
     void reappearsCentredAfterMove();
@@ -183,6 +185,29 @@ void SecondaryWindowBehaviourTest::closeOnlyHides()
     QCOMPARE(lastClosed.count(), 0);
     QCOMPARE(Form2, about_.get());
     QCOMPARE(Form4, help_.get());
+}
+
+void SecondaryWindowBehaviourTest::closingMainWindowEndsProgram_data()
+{
+    addWindowColumn();
+    QTest::newRow("Help open") << "Help";
+    QTest::newRow("About open") << "About";
+}
+
+void SecondaryWindowBehaviourTest::closingMainWindowEndsProgram()
+{
+    QFETCH(QString, windowName);
+    SecondaryWindow* w = window(windowName);
+
+    // An open Help or About window must not keep the program alive.
+    w->ShowAndRaise();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTimer::singleShot(0, main_.get(), [this] { main_->close(); });
+    QTimer stop;
+    stop.setSingleShot(true);
+    connect(&stop, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+    stop.start(2000);
+    QCOMPARE(QCoreApplication::exec(), 0);
 }
 
 void SecondaryWindowBehaviourTest::helpTextSurvivesShowHideCycles()
