@@ -1,10 +1,12 @@
 #include "Collator.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
 #include <unicode/ucol.h>
+#include <unicode/uset.h>
 #include <unicode/ustring.h>
 
 #include "Exception.h"
@@ -54,6 +56,81 @@ Collator::Collator(std::string_view locale) : localeId_(IcuLocaleId(locale))
     collator_.reset(ucol_open(localeId_.c_str(), &status));
     ThrowIfFailed(status);
     ucol_setStrength(collator_.get(), UCOL_SECONDARY);
+    ComputeAsciiClasses();
+}
+
+void Collator::ComputeAsciiClasses()
+{
+    UCollator* const collator = collator_.get();
+    UErrorCode status = U_ZERO_ERROR;
+    // Settings under which single characters no longer decide alone.
+    if (ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &status) != UCOL_NON_IGNORABLE ||
+        ucol_getAttribute(collator, UCOL_CASE_LEVEL, &status) != UCOL_OFF ||
+        ucol_getAttribute(collator, UCOL_NUMERIC_COLLATION, &status) != UCOL_OFF || U_FAILURE(status))
+        return;
+
+    constexpr unsigned kFirst = 0x00, kLast = 0x7F;
+    USet* contractions = uset_openEmpty();
+    USet* expansions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(collator, contractions, expansions, /*addPrefixes=*/true, &status);
+    bool simple = U_SUCCESS(status);
+    for (unsigned c = kFirst; simple && c <= kLast; ++c)
+        simple = !uset_contains(expansions, static_cast<UChar32>(c));
+    // A contraction matters when a string of these characters can hold it.
+    const int32_t items = uset_getItemCount(contractions);
+    for (int32_t i = 0; simple && i < items; ++i) {
+        UChar32 start = 0, end = 0;
+        UChar string[64];
+        UErrorCode itemStatus = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(contractions, i, &start, &end, string, 64, &itemStatus);
+        if (U_FAILURE(itemStatus)) {
+            simple = false;
+        } else if (length > 0) {
+            bool allAscii = true;
+            for (int32_t k = 0; k < length; ++k)
+                allAscii &= string[k] <= kLast;
+            simple = !allAscii;
+        }
+    }
+    uset_close(contractions);
+    uset_close(expansions);
+    if (!simple)
+        return;
+
+    // One primary weight each, all with the same secondary weight, or no
+    // weight at all (control characters); classes number the distinct
+    // primaries in their order.
+    std::array<std::string, 256> primaries;
+    const std::string commonSecondary = [this] {
+        const std::string key = SortKey("a");
+        return key.substr(key.find('\x01') + 1);
+    }();
+    std::vector<std::string> distinct;
+    for (unsigned c = kFirst; c <= kLast; ++c) {
+        const std::string key = SortKey(std::string(1, static_cast<char>(c)));
+        const auto separator = key.find('\x01');
+        if (separator == std::string::npos)
+            return;
+        const std::string secondary = key.substr(separator + 1);
+        if (separator == 0 && secondary.empty())
+            continue;  // completely ignorable
+        if (separator == 0 || secondary != commonSecondary)
+            return;
+        primaries[c] = key.substr(0, separator);
+        distinct.push_back(primaries[c]);
+    }
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    if (distinct.size() >= kIgnorableAscii)
+        return;
+    for (unsigned c = kFirst; c <= kLast; ++c) {
+        if (primaries[c].empty()) {
+            asciiClasses_[c] = kIgnorableAscii;
+            continue;
+        }
+        const auto rank = std::lower_bound(distinct.begin(), distinct.end(), primaries[c]) - distinct.begin();
+        asciiClasses_[c] = static_cast<std::uint8_t>(rank + 1);
+    }
 }
 
 Collator::~Collator() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +33,20 @@ public:
     void AppendSortKey(std::string_view text, std::string& key) const;
     std::string SortKey(std::string_view text) const;
 
+    // For texts of plain ASCII the collation usually reduces to comparing
+    // bytes through a table: every ASCII character then has one collation
+    // element or none at all, letters differing only in case share it, and
+    // no contraction or expansion joins in. When the
+    // locale behaves so (checked once, here), AsciiClass() gives each such
+    // byte a class: two strings of them compare as their class sequences do,
+    // lexicographically, and are equal exactly when those are equal.
+    // Class 0 marks a byte outside that scheme, or every byte when the
+    // locale does not behave so; kIgnorableAscii a byte with no weight at
+    // all, to be left out of the sequence.
+    static constexpr std::uint8_t kIgnorableAscii = 0xFF;
+    std::uint8_t AsciiClass(unsigned char byte) const { return asciiClasses_[byte]; }
+    bool HasAsciiClasses() const { return asciiClasses_['a'] != 0; }
+
     // The ICU locale id in use ("" for the root collation).
     const std::string& LocaleId() const { return localeId_; }
 
@@ -45,8 +61,11 @@ private:
     struct Closer {
         void operator()(UCollator* collator) const;
     };
+    void ComputeAsciiClasses();
+
     std::unique_ptr<UCollator, Closer> collator_;
     std::string localeId_;
+    std::array<std::uint8_t, 256> asciiClasses_{};
 };
 
 // The three-way comparison of TStringList and the ranking: below 0, 0 or

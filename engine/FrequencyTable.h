@@ -15,8 +15,8 @@ namespace lexitally {
 //
 // Counting is the hot path, so it works on exact spellings only: a hash table
 // of distinct byte strings, each with its count and the number of its latest
-// occurrence. Spellings are merged into words by their collation sort keys
-// once, when the ranking is read out.
+// occurrence. Spellings are merged into words by the collator once, when the
+// ranking is read out (see RankingOrder).
 class FrequencyTable {
 public:
     explicit FrequencyTable(const Collator& collator);
@@ -34,7 +34,12 @@ public:
     }
 
     bool Empty() const { return spellings_.empty(); }
+
+    // The distinct spellings in the order they were first met.
     std::size_t SpellingCount() const { return spellings_.size(); }
+    std::string_view SpellingText(std::size_t k) const { return {spellings_[k].bytes, spellings_[k].length}; }
+    std::int64_t SpellingOccurrences(std::size_t k) const { return spellings_[k].count; }
+    std::uint64_t SpellingLastSequence(std::size_t k) const { return spellings_[k].lastSequence; }
 
     struct RankedWord {
         std::string_view word;  // valid while the table lives

@@ -39,7 +39,6 @@ void CountWordsInto(FrequencyTable& wordList, RankingHooks& hooks, const bool& c
     std::string_view text = input.text;
     std::uint64_t revision = input.revision;
     WordScanner scanner(text);
-    std::size_t cursor = 0;        // where the search for word `next` starts
     std::uint64_t next = 1;        // the number of the word fetched next
     std::int64_t pendingSteps = 0; // progress not yet handed to the hook
     bool processEveryWord = interval.count() <= 0;
@@ -47,8 +46,7 @@ void CountWordsInto(FrequencyTable& wordList, RankingHooks& hooks, const bool& c
     Clock::time_point lastProcessed{};
 
     for (;;) {
-        const WordSpan span = scanner.Next(cursor);
-        cursor = span.end;
+        const WordSpan span = scanner.Next();
         ++pendingSteps;
         const std::uint64_t number = next++;
 
@@ -78,11 +76,12 @@ void CountWordsInto(FrequencyTable& wordList, RankingHooks& hooks, const bool& c
             // Edited meanwhile: word `next` of the new text follows.
             revision = input.revision;
             text = input.text;
-            scanner = WordScanner(text);
-            cursor = LocateWord(text, next).begin;
+            scanner = WordScanner(text, LocateWord(text, next).begin);
         } else if (input.text.data() != text.data()) {
+            // The same text in another buffer: carry on at the same place.
+            const std::size_t resume = span.end;
             text = input.text;
-            scanner = WordScanner(text);
+            scanner = WordScanner(text, resume);
         }
     }
     if (pendingSteps != 0)

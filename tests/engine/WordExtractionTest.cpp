@@ -120,9 +120,15 @@ TEST(WordExtraction, FastPathsAgreeWithTheRulesOnRandomBytes)
         const std::vector<std::string> expected = WordsByTheRule(text);
         std::vector<std::string> scanned;
         WordScanner scanner(text);
-        for (WordSpan span = scanner.Next(0); !span.empty(); span = scanner.Next(span.end))
+        for (WordSpan span = scanner.Next(); !span.empty(); span = scanner.Next())
             scanned.emplace_back(text.substr(span.begin, span.end - span.begin));
         ASSERT_EQ(scanned, expected);
+        // Resuming at a word's start finds the rest.
+        if (expected.size() > 2) {
+            const WordSpan third = LocateWord(text, 3);
+            WordScanner resumed(text, third.begin);
+            EXPECT_EQ(resumed.Next().begin, third.begin);
+        }
         for (std::size_t i = 0; i < expected.size() && i < 20; ++i)
             ASSERT_EQ(GetWordAt(text, static_cast<std::uint16_t>(i + 1)), expected[i]);
         ASSERT_EQ(GetWordAt(text, static_cast<std::uint16_t>(expected.size() + 1)), "");

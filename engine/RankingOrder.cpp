@@ -1,0 +1,282 @@
+#include "RankingOrder.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+
+#include "KeyIndex.h"
+
+namespace lexitally {
+
+namespace {
+
+// The first eight bytes of a key, big-endian, so that comparing these
+// integers settles most key comparisons.
+std::uint64_t KeyHead(std::string_view key)
+{
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return head;
+}
+
+// Sorts `members` ascending by keyOf(member).
+template <typename KeyOf>
+void SortByKey(std::vector<std::size_t>& members, KeyOf keyOf)
+{
+    std::vector<std::pair<std::uint64_t, std::size_t>> headed;
+    headed.reserve(members.size());
+    for (std::size_t m : members)
+        headed.emplace_back(KeyHead(keyOf(m)), m);
+    std::sort(headed.begin(), headed.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return keyOf(a.second) < keyOf(b.second);
+    });
+    for (std::size_t i = 0; i < members.size(); ++i)
+        members[i] = headed[i].second;
+}
+
+std::string Item(std::string_view word, std::int64_t count)
+{
+    std::string item(word);
+    item += '=';
+    item += std::to_string(count);
+    return item;
+}
+
+class Ranking {
+public:
+    Ranking(const FrequencyTable& table, const Collator& collator) : table_(table), collator_(collator) {}
+
+    std::vector<FrequencyTable::RankedWord> Run()
+    {
+        GroupSpellings();
+        MatchOthersWithAscii();
+        std::vector<FrequencyTable::RankedWord> ranked;
+        ranked.reserve(words_.size());
+        for (const std::vector<std::size_t>& run : RunsOfEqualCount()) {
+            std::vector<std::size_t> ordered = OrderRun(run);
+            for (auto it = ordered.rbegin(); it != ordered.rend(); ++it)  // descending
+                ranked.push_back({table_.SpellingText(words_[*it].latest), words_[*it].count});
+        }
+        return ranked;
+    }
+
+private:
+    struct Word {
+        bool ascii;                  // keyed by byte classes, else by ICU sort key
+        std::size_t key;             // in asciiKeys_ or icuKeys_
+        std::size_t representative;  // a spelling with that key
+        std::size_t latest;          // the spelling met last
+        std::int64_t count;
+        bool merged = false;         // counted into an ASCII word
+    };
+
+    bool AppendClasses(std::string_view text, std::string& key) const
+    {
+        if (!collator_.HasAsciiClasses())
+            return false;
+        for (unsigned char byte : text) {
+            const std::uint8_t cls = collator_.AsciiClass(byte);
+            if (cls == 0)
+                return false;
+            if (cls != Collator::kIgnorableAscii)
+                key.push_back(static_cast<char>(cls));
+        }
+        return true;
+    }
+
+    std::string_view KeyOf(const Word& w) const { return w.ascii ? asciiKeys_.Key(w.key) : icuKeys_.Key(w.key); }
+    std::string_view TextOf(const Word& w) const { return table_.SpellingText(w.representative); }
+
+    void Absorb(Word& into, std::size_t spelling, std::int64_t count, std::uint64_t lastSequence) const
+    {
+        into.count += count;
+        if (lastSequence > table_.SpellingLastSequence(into.latest))
+            into.latest = spelling;
+    }
+
+    // Spellings with equal keys are one word.
+    void GroupSpellings()
+    {
+        std::vector<std::size_t> wordOfAscii, wordOfIcu;
+        std::string key;
+        for (std::size_t k = 0; k < table_.SpellingCount(); ++k) {
+            const std::string_view text = table_.SpellingText(k);
+            key.clear();
+            const bool ascii = AppendClasses(text, key);
+            if (!ascii) {
+                key.clear();
+                collator_.AppendSortKey(text, key);
+            }
+            KeyIndex& index = ascii ? asciiKeys_ : icuKeys_;
+            std::vector<std::size_t>& wordOf = ascii ? wordOfAscii : wordOfIcu;
+            const auto [number, added] = index.Insert(key);
+            if (added) {
+                wordOf.push_back(words_.size());
+                words_.push_back(Word{ascii, number, k, k, table_.SpellingOccurrences(k)});
+            } else {
+                Absorb(words_[wordOf[number]], k, table_.SpellingOccurrences(k), table_.SpellingLastSequence(k));
+            }
+        }
+    }
+
+    // A non-ASCII spelling may still equal an ASCII word (a full-width or
+    // ligature form, an ignorable character). Either search each such word
+    // among the ASCII words, which the byte classes already put in collation
+    // order, or look each ASCII word's sort key up among theirs: whichever
+    // side is smaller does the asking.
+    void MatchOthersWithAscii()
+    {
+        std::vector<std::size_t> ascii, others;
+        for (std::size_t w = 0; w < words_.size(); ++w)
+            (words_[w].ascii ? ascii : others).push_back(w);
+        if (ascii.empty() || others.empty())
+            return;
+        const auto merge = [&](Word& into, Word& other) {
+            Absorb(into, other.latest, other.count, table_.SpellingLastSequence(other.latest));
+            other.merged = true;
+        };
+        if (others.size() <= ascii.size()) {
+            SortByKey(ascii, [&](std::size_t w) { return KeyOf(words_[w]); });
+            for (std::size_t o : others) {
+                const std::string_view text = TextOf(words_[o]);
+                const auto it = std::lower_bound(ascii.begin(), ascii.end(), text, [&](std::size_t w, std::string_view t) {
+                    return collator_.Compare(TextOf(words_[w]), t) < 0;
+                });
+                if (it != ascii.end() && collator_.Compare(TextOf(words_[*it]), text) == 0)
+                    merge(words_[*it], words_[o]);
+            }
+            return;
+        }
+        std::vector<std::size_t> otherOfKey(icuKeys_.size());
+        for (std::size_t o : others)
+            otherOfKey[words_[o].key] = o;
+        KeyIndex& keys = icuKeys_;
+        for (std::size_t a : ascii) {
+            const std::size_t known = keys.size();
+            const auto [number, added] = keys.Insert(collator_.SortKey(TextOf(words_[a])));
+            if (!added && number < known)
+                merge(words_[a], words_[otherOfKey[number]]);
+        }
+    }
+
+    // The words, most frequent first, in runs of equal count.
+    std::vector<std::vector<std::size_t>> RunsOfEqualCount() const
+    {
+        std::vector<std::size_t> order;
+        for (std::size_t w = 0; w < words_.size(); ++w)
+            if (!words_[w].merged)
+                order.push_back(w);
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return words_[a].count != words_[b].count ? words_[a].count > words_[b].count : a < b;
+        });
+        std::vector<std::vector<std::size_t>> runs;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i == 0 || words_[order[i]].count != words_[order[i - 1]].count)
+                runs.emplace_back();
+            runs.back().push_back(order[i]);
+        }
+        return runs;
+    }
+
+    // The words of one count in ascending order of their items.
+    std::vector<std::size_t> OrderRun(const std::vector<std::size_t>& run)
+    {
+        const std::int64_t count = run.empty() ? 0 : words_[run.front()].count;
+        std::vector<std::size_t> ascii, others;
+        for (std::size_t w : run)
+            (words_[w].ascii ? ascii : others).push_back(w);
+
+        // ASCII items compare by the classes of word, "=" and count.
+        std::string suffix;
+        AppendClasses("=" + std::to_string(count), suffix);
+        std::vector<std::string> itemKeys(ascii.size());
+        for (std::size_t i = 0; i < ascii.size(); ++i)
+            itemKeys[i] = std::string(KeyOf(words_[ascii[i]])) + suffix;
+        std::vector<std::size_t> positions(ascii.size());
+        std::iota(positions.begin(), positions.end(), std::size_t{0});
+        SortByKey(positions, [&](std::size_t i) { return std::string_view(itemKeys[i]); });
+        std::vector<std::size_t> orderedAscii;
+        orderedAscii.reserve(ascii.size());
+        for (std::size_t i : positions)
+            orderedAscii.push_back(ascii[i]);
+
+        if (others.empty())
+            return orderedAscii;
+        OrderByIcuKeys(others, count);
+        if (orderedAscii.empty())
+            return others;
+
+        // Merge the two ordered lists, placing each item of the shorter one
+        // by a binary search in the longer; as the shorter is in order, so
+        // are the places.
+        const bool othersShorter = others.size() <= orderedAscii.size();
+        const std::vector<std::size_t>& shorter = othersShorter ? others : orderedAscii;
+        const std::vector<std::size_t>& longer = othersShorter ? orderedAscii : others;
+        std::vector<std::size_t> merged;
+        merged.reserve(run.size());
+        auto from = longer.begin();
+        for (std::size_t w : shorter) {
+            const std::string item = Item(TextOf(words_[w]), count);
+            const auto place = std::lower_bound(from, longer.end(), item, [&](std::size_t a, const std::string& t) {
+                return collator_.Compare(Item(TextOf(words_[a]), count), t) < 0;
+            });
+            merged.insert(merged.end(), from, place);
+            merged.push_back(w);
+            from = place;
+        }
+        merged.insert(merged.end(), from, longer.end());
+        return merged;
+    }
+
+    // Sorts words with ICU keys by their items: by the words' keys, then by
+    // the items' own keys within runs whose primary weights share a prefix.
+    // Two items order as their words do unless one word's primary weights
+    // are a prefix of the other's (then "=" and the count take part); such
+    // words stand together in key order.
+    void OrderByIcuKeys(std::vector<std::size_t>& members, std::int64_t count) const
+    {
+        SortByKey(members, [&](std::size_t w) { return KeyOf(words_[w]); });
+        const auto primaryOf = [&](std::size_t w) {
+            const std::string_view key = KeyOf(words_[w]);
+            return key.substr(0, key.find('\x01'));
+        };
+        for (std::size_t start = 0; start < members.size();) {
+            const std::string_view root = primaryOf(members[start]);
+            std::size_t end = start + 1;
+            while (end < members.size() && primaryOf(members[end]).starts_with(root))
+                ++end;
+            if (end - start > 1) {
+                std::vector<std::string> itemKeys;
+                for (std::size_t i = start; i < end; ++i)
+                    itemKeys.push_back(collator_.SortKey(Item(TextOf(words_[members[i]]), count)));
+                std::vector<std::size_t> local(end - start);
+                std::iota(local.begin(), local.end(), std::size_t{0});
+                std::stable_sort(local.begin(), local.end(),
+                                 [&](std::size_t a, std::size_t b) { return itemKeys[a] < itemKeys[b]; });
+                const std::vector<std::size_t> cluster(members.begin() + static_cast<std::ptrdiff_t>(start),
+                                                       members.begin() + static_cast<std::ptrdiff_t>(end));
+                for (std::size_t i = 0; i < local.size(); ++i)
+                    members[start + i] = cluster[local[i]];
+            }
+            start = end;
+        }
+    }
+
+    const FrequencyTable& table_;
+    const Collator& collator_;
+    KeyIndex asciiKeys_;
+    KeyIndex icuKeys_;
+    std::vector<Word> words_;
+};
+
+}  // namespace
+
+std::vector<FrequencyTable::RankedWord> RankWords(const FrequencyTable& table, const Collator& collator)
+{
+    return Ranking(table, collator).Run();
+}
+
+}  // namespace lexitally
