@@ -1,13 +1,12 @@
-#include <QApplication>
-
 #include "PlaceholderWindow.h"
 #include "ProgramIcon.h"
+#include "TApplication.h"
 #include "TForm2.h"
 #include "TForm4.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    lexitally::TApplication app(argc, argv);
     // Lets Wayland compositors and taskbars match the windows to the desktop
     // entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("lexitally"));

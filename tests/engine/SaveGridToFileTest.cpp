@@ -114,6 +114,7 @@ std::string InChild(const std::function<std::string()>& body)
     if (pid < 0)
         return "fork failed";
     if (pid == 0) {
+        alarm(30);  // a child that hangs fails the test instead of stalling it
         close(pipeFds[0]);
         std::string result;
         try {

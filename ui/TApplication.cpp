@@ -1,0 +1,78 @@
+#include "TApplication.h"
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace lexitally {
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    Application = nullptr;
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const Exception& failure) {
+        HandleException(failure);
+    } catch (const std::bad_alloc&) {
+        HandleException(outOfMemory_);
+    } catch (const std::exception& failure) {
+        HandleException(Exception(failure.what()));
+    }
+    return false;
+}
+
+QString TApplication::FailureText(const Exception& failure)
+{
+    std::string text = failure.what();
+    if (!text.empty() && text.back() != '.')
+        text += '.';
+    text += "\r\rPress Ok to ignore and risk data corruption.\rPress Cancel to kill the program.";
+    return QString::fromStdString(text);
+}
+
+void TApplication::HandleException(const Exception& failure)
+{
+    // A failure escaping from the failure box's own message loop: a second box
+    // could only repeat the trouble.
+    if (reporting_)
+        EndAtOnce();
+    reporting_ = true;
+    // After "Exit" the user has asked for nothing more than the end.
+    if (!terminated_) {
+        MessageBox::Answer answer = MessageBox::Answer::Cancel;
+        try {
+            answer = boxes_.ShowFailure(FailureText(failure));
+        } catch (...) {
+            EndAtOnce();  // the box itself failed, which is a failure while reporting
+        }
+        if (answer != MessageBox::Answer::Ok)
+            EndAtOnce();
+    }
+    reporting_ = false;
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    // Ends the main event loop once the running handler has returned.
+    QCoreApplication::exit(0);
+}
+
+void TApplication::EndAtOnce()
+{
+    // Nothing is saved, flushed or asked: the user chose to kill the program.
+    std::_Exit(0);
+}
+
+}  // namespace lexitally
