@@ -144,6 +144,10 @@ void FailureReportTest::answersEndOrResumeTheProgram_data()
     QTest::newRow("close button") << "close" << 0 << "box\n";
     QTest::newRow("failure while the box is open") << "fail again" << 0 << "box\n";
     QTest::newRow("after termination was requested") << "after exit" << 3 << "resumed\ncleaned up\n";
+    // Terminate inside a handler that goes on processing messages, as "Exit"
+    // during a ranking run does: the loop ends only once that handler is done.
+    QTest::newRow("termination ends the loop after the handler") << "terminate" << 0
+                                                                 << "handler finished\nloop ended\ncleaned up\n";
 }
 
 void FailureReportTest::answersEndOrResumeTheProgram()
@@ -208,6 +212,18 @@ static int runChild(int argc, char** argv, const QString& scenario)
     });
     watch.start(20);
 
+    if (scenario == QLatin1String("terminate")) {
+        QTimer::singleShot(0, [&] {
+            Application->Terminate();
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            std::printf("handler finished\n");
+        });
+        QTimer::singleShot(10000, [] { std::_Exit(9); });
+        const int code = app.exec();
+        std::printf("loop ended\n");
+        return code;
+    }
     if (scenario == QLatin1String("after exit"))
         app.Terminate();
     QTimer::singleShot(0, [&] {
