@@ -70,30 +70,28 @@ void Collator::ComputeAsciiClasses()
         return;
 
     constexpr unsigned kFirst = 0x00, kLast = 0x7F;
-    USet* contractions = uset_openEmpty();
-    USet* expansions = uset_openEmpty();
-    ucol_getContractionsAndExpansions(collator, contractions, expansions, /*addPrefixes=*/true, &status);
+    // The root collation has no contraction or expansion among ASCII
+    // characters; a locale that tailors any ASCII character or sequence might.
+    USet* tailored = ucol_getTailoredSet(collator, &status);
     bool simple = U_SUCCESS(status);
-    for (unsigned c = kFirst; simple && c <= kLast; ++c)
-        simple = !uset_contains(expansions, static_cast<UChar32>(c));
-    // A contraction matters when a string of these characters can hold it.
-    const int32_t items = uset_getItemCount(contractions);
+    const int32_t items = simple ? uset_getItemCount(tailored) : 0;
     for (int32_t i = 0; simple && i < items; ++i) {
         UChar32 start = 0, end = 0;
         UChar string[64];
         UErrorCode itemStatus = U_ZERO_ERROR;
-        const int32_t length = uset_getItem(contractions, i, &start, &end, string, 64, &itemStatus);
+        const int32_t length = uset_getItem(tailored, i, &start, &end, string, 64, &itemStatus);
         if (U_FAILURE(itemStatus)) {
             simple = false;
-        } else if (length > 0) {
+        } else if (length == 0) {
+            simple = start > static_cast<UChar32>(kLast);  // a range of code points
+        } else {
             bool allAscii = true;
             for (int32_t k = 0; k < length; ++k)
                 allAscii &= string[k] <= kLast;
             simple = !allAscii;
         }
     }
-    uset_close(contractions);
-    uset_close(expansions);
+    uset_close(tailored);
     if (!simple)
         return;
 

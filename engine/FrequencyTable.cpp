@@ -17,61 +17,38 @@ constexpr std::size_t kArenaChunk = 64 * 1024;
 }  // namespace
 
 FrequencyTable::FrequencyTable(const Collator& collator)
-    : collator_(&collator), slots_(kInitialSlots, Slot{0, 0}), mask_(kInitialSlots - 1)
+    : collator_(&collator), slots_(kInitialSlots, Slot{0, 0, 0}), mask_(kInitialSlots - 1)
 {
 }
 
 FrequencyTable::~FrequencyTable() = default;
 
-void FrequencyTable::Record(std::string_view word, std::uint64_t sequence, const char* readableEnd)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
-    const std::size_t length = word.size();
-    const bytehash::HeadAndHash key =
-        bytehash::Hash(bytes, length, reinterpret_cast<const unsigned char*>(readableEnd));
-    const auto fingerprint = static_cast<std::uint32_t>(key.hash >> 32);
-    for (std::size_t i = key.hash & mask_;; i = (i + 1) & mask_) {
-        const Slot slot = slots_[i];
-        if (slot.spelling == 0)
-            break;
-        if (slot.fingerprint != fingerprint)
-            continue;
-        Spelling& s = spellings_[slot.spelling - 1];
-        if (s.head == key.head && s.length == length &&
-            (length <= 8 || std::memcmp(s.bytes + 8, bytes + 8, length - 8) == 0)) {
-            ++s.count;
-            s.lastSequence = sequence;
-            return;
-        }
-    }
-    Insert(word, key.head, key.hash, sequence);
-}
-
 void FrequencyTable::Insert(std::string_view word, std::uint64_t head, std::uint64_t hash, std::uint64_t sequence)
 {
     if (2 * (spellings_.size() + 1) > slots_.size())
         Grow();
-    spellings_.push_back(
-        Spelling{Store(word), static_cast<std::uint32_t>(word.size()), head, hash, 1, sequence});
-    std::size_t i = hash & mask_;
-    while (slots_[i].spelling != 0)
-        i = (i + 1) & mask_;
-    slots_[i] = Slot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(spellings_.size())};
+    spellings_.push_back(Spelling{Store(word), hash, 1, sequence, static_cast<std::uint32_t>(word.size())});
+    Place(Slot{head, LengthAndHash(word.size(), hash), static_cast<std::uint32_t>(spellings_.size())}, hash,
+          slots_);
+}
+
+void FrequencyTable::Place(const Slot& slot, std::uint64_t hash, std::vector<Slot>& slots)
+{
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots[i].spelling != 0)
+        i = (i + 1) & mask;
+    slots[i] = slot;
 }
 
 void FrequencyTable::Grow()
 {
-    std::vector<Slot> slots(slots_.size() * 2, Slot{0, 0});
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t k = 0; k < spellings_.size(); ++k) {
-        const std::uint64_t hash = spellings_[k].hash;
-        std::size_t i = hash & mask;
-        while (slots[i].spelling != 0)
-            i = (i + 1) & mask;
-        slots[i] = Slot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(k + 1)};
-    }
+    std::vector<Slot> slots(slots_.size() * 2, Slot{0, 0, 0});
+    for (const Slot& slot : slots_)
+        if (slot.spelling != 0)
+            Place(slot, spellings_[slot.spelling - 1].hash, slots);
     slots_ = std::move(slots);
-    mask_ = mask;
+    mask_ = slots_.size() - 1;
 }
 
 const char* FrequencyTable::Store(std::string_view word)

@@ -52,6 +52,7 @@ public:
     std::vector<FrequencyTable::RankedWord> Run()
     {
         GroupSpellings();
+        SortAsciiWords();
         MatchOthersWithAscii();
         std::vector<FrequencyTable::RankedWord> ranked;
         ranked.reserve(words_.size());
@@ -71,6 +72,7 @@ private:
         std::size_t latest;          // the spelling met last
         std::int64_t count;
         bool merged = false;         // counted into an ASCII word
+        std::size_t asciiRank = 0;   // place among the ASCII words in collation order
     };
 
     bool AppendClasses(std::string_view text, std::string& key) const
@@ -122,16 +124,28 @@ private:
         }
     }
 
+    // The byte classes put the ASCII words in collation order.
+    void SortAsciiWords()
+    {
+        for (std::size_t w = 0; w < words_.size(); ++w)
+            if (words_[w].ascii)
+                asciiInOrder_.push_back(w);
+        SortByKey(asciiInOrder_, [&](std::size_t w) { return KeyOf(words_[w]); });
+        for (std::size_t i = 0; i < asciiInOrder_.size(); ++i)
+            words_[asciiInOrder_[i]].asciiRank = i;
+    }
+
     // A non-ASCII spelling may still equal an ASCII word (a full-width or
     // ligature form, an ignorable character). Either search each such word
-    // among the ASCII words, which the byte classes already put in collation
-    // order, or look each ASCII word's sort key up among theirs: whichever
-    // side is smaller does the asking.
+    // among the ASCII words in their order, or look each ASCII word's sort
+    // key up among theirs: whichever side is smaller does the asking.
     void MatchOthersWithAscii()
     {
-        std::vector<std::size_t> ascii, others;
+        std::vector<std::size_t> others;
         for (std::size_t w = 0; w < words_.size(); ++w)
-            (words_[w].ascii ? ascii : others).push_back(w);
+            if (!words_[w].ascii)
+                others.push_back(w);
+        const std::vector<std::size_t>& ascii = asciiInOrder_;
         if (ascii.empty() || others.empty())
             return;
         const auto merge = [&](Word& into, Word& other) {
@@ -139,7 +153,6 @@ private:
             other.merged = true;
         };
         if (others.size() <= ascii.size()) {
-            SortByKey(ascii, [&](std::size_t w) { return KeyOf(words_[w]); });
             for (std::size_t o : others) {
                 const std::string_view text = TextOf(words_[o]);
                 const auto it = std::lower_bound(ascii.begin(), ascii.end(), text, [&](std::size_t w, std::string_view t) {
@@ -153,30 +166,38 @@ private:
         std::vector<std::size_t> otherOfKey(icuKeys_.size());
         for (std::size_t o : others)
             otherOfKey[words_[o].key] = o;
-        KeyIndex& keys = icuKeys_;
+        const std::size_t known = icuKeys_.size();
         for (std::size_t a : ascii) {
-            const std::size_t known = keys.size();
-            const auto [number, added] = keys.Insert(collator_.SortKey(TextOf(words_[a])));
+            const auto [number, added] = icuKeys_.Insert(collator_.SortKey(TextOf(words_[a])));
             if (!added && number < known)
                 merge(words_[a], words_[otherOfKey[number]]);
         }
     }
 
-    // The words, most frequent first, in runs of equal count.
+    // The words, most frequent first, in runs of equal count; the ASCII
+    // words of a run in collation order.
     std::vector<std::vector<std::size_t>> RunsOfEqualCount() const
     {
-        std::vector<std::size_t> order;
-        for (std::size_t w = 0; w < words_.size(); ++w)
-            if (!words_[w].merged)
-                order.push_back(w);
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return words_[a].count != words_[b].count ? words_[a].count > words_[b].count : a < b;
-        });
+        // Places: the ASCII words first, in collation order, then the others.
+        std::vector<std::size_t> wordAt = asciiInOrder_;
+        std::vector<std::pair<std::int64_t, std::size_t>> order;  // (-count, place)
+        for (std::size_t w = 0; w < words_.size(); ++w) {
+            const Word& word = words_[w];
+            if (word.merged)
+                continue;
+            if (word.ascii) {
+                order.emplace_back(-word.count, word.asciiRank);
+            } else {
+                order.emplace_back(-word.count, wordAt.size());
+                wordAt.push_back(w);
+            }
+        }
+        std::sort(order.begin(), order.end());
         std::vector<std::vector<std::size_t>> runs;
         for (std::size_t i = 0; i < order.size(); ++i) {
-            if (i == 0 || words_[order[i]].count != words_[order[i - 1]].count)
+            if (i == 0 || order[i].first != order[i - 1].first)
                 runs.emplace_back();
-            runs.back().push_back(order[i]);
+            runs.back().push_back(wordAt[order[i].second]);
         }
         return runs;
     }
@@ -189,19 +210,22 @@ private:
         for (std::size_t w : run)
             (words_[w].ascii ? ascii : others).push_back(w);
 
-        // ASCII items compare by the classes of word, "=" and count.
+        // ASCII items compare by the classes of word, "=" and count: as their
+        // words do, except within runs that share a prefix (see OrderByIcuKeys).
         std::string suffix;
         AppendClasses("=" + std::to_string(count), suffix);
-        std::vector<std::string> itemKeys(ascii.size());
-        for (std::size_t i = 0; i < ascii.size(); ++i)
-            itemKeys[i] = std::string(KeyOf(words_[ascii[i]])) + suffix;
-        std::vector<std::size_t> positions(ascii.size());
-        std::iota(positions.begin(), positions.end(), std::size_t{0});
-        SortByKey(positions, [&](std::size_t i) { return std::string_view(itemKeys[i]); });
-        std::vector<std::size_t> orderedAscii;
-        orderedAscii.reserve(ascii.size());
-        for (std::size_t i : positions)
-            orderedAscii.push_back(ascii[i]);
+        std::vector<std::size_t> orderedAscii = ascii;
+        for (std::size_t start = 0; start < orderedAscii.size();) {
+            const std::string_view root = KeyOf(words_[orderedAscii[start]]);
+            std::size_t end = start + 1;
+            while (end < orderedAscii.size() && KeyOf(words_[orderedAscii[end]]).starts_with(root))
+                ++end;
+            if (end - start > 1)
+                SortRangeByItemKeys(orderedAscii, start, end, [&](std::size_t w) {
+                    return std::string(KeyOf(words_[w])) + suffix;
+                });
+            start = end;
+        }
 
         if (others.empty())
             return orderedAscii;
@@ -248,21 +272,26 @@ private:
             std::size_t end = start + 1;
             while (end < members.size() && primaryOf(members[end]).starts_with(root))
                 ++end;
-            if (end - start > 1) {
-                std::vector<std::string> itemKeys;
-                for (std::size_t i = start; i < end; ++i)
-                    itemKeys.push_back(collator_.SortKey(Item(TextOf(words_[members[i]]), count)));
-                std::vector<std::size_t> local(end - start);
-                std::iota(local.begin(), local.end(), std::size_t{0});
-                std::stable_sort(local.begin(), local.end(),
-                                 [&](std::size_t a, std::size_t b) { return itemKeys[a] < itemKeys[b]; });
-                const std::vector<std::size_t> cluster(members.begin() + static_cast<std::ptrdiff_t>(start),
-                                                       members.begin() + static_cast<std::ptrdiff_t>(end));
-                for (std::size_t i = 0; i < local.size(); ++i)
-                    members[start + i] = cluster[local[i]];
-            }
+            if (end - start > 1)
+                SortRangeByItemKeys(members, start, end, [&](std::size_t w) {
+                    return collator_.SortKey(Item(TextOf(words_[w]), count));
+                });
             start = end;
         }
+    }
+
+    // Sorts members[start, end) by the keys that itemKey gives.
+    template <typename ItemKey>
+    static void SortRangeByItemKeys(std::vector<std::size_t>& members, std::size_t start, std::size_t end,
+                                    ItemKey itemKey)
+    {
+        std::vector<std::pair<std::string, std::size_t>> keyed;
+        for (std::size_t i = start; i < end; ++i)
+            keyed.emplace_back(itemKey(members[i]), members[i]);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = start; i < end; ++i)
+            members[i] = keyed[i - start].second;
     }
 
     const FrequencyTable& table_;
@@ -270,6 +299,7 @@ private:
     KeyIndex asciiKeys_;
     KeyIndex icuKeys_;
     std::vector<Word> words_;
+    std::vector<std::size_t> asciiInOrder_;
 };
 
 }  // namespace

@@ -86,8 +86,8 @@ ResultsTable SlowRank(const std::string& text, const Collator& collator)
 
 TEST(RankingDifferential, FastRunMatchesTheLiteralStepsOnRandomTexts)
 {
-    // Locales that compare plain ASCII through byte classes (en, root, tr with
-    // its dotted and dotless i) and one that cannot (da, where "aa" is one letter).
+    // Locales that compare plain ASCII through byte classes (en, root) and two
+    // that tailor ASCII letters (tr its dotted and dotless i, da "aa" as one letter).
     const Collator english("en_US");
     const Collator root("C.UTF-8");
     const Collator turkish("tr_TR");
