@@ -147,7 +147,9 @@ void WriteAll(int fd, std::string_view bytes)
     }
 }
 
-void WriteTable(int fd, const ResultsTable& table)
+}  // namespace
+
+void WriteGrid(int fd, const ResultsTable& table)
 {
     std::string buffer;
     buffer.reserve(WriteChunk + 1024);
@@ -166,6 +168,8 @@ void WriteTable(int fd, const ResultsTable& table)
     }
     WriteAll(fd, buffer);
 }
+
+namespace {
 
 // Gives the replacement the old file's owner and group as far as this user
 // may: only root can give a file away, and others only to their own groups.
@@ -216,7 +220,7 @@ void SaveGridToFile(const ResultsTable& table, const std::string& fileName)
             if (fchmod(fd, old.st_mode & 07777) != 0)
                 RaiseFileFailure(errno);
         }
-        WriteTable(fd, table);
+        WriteGrid(fd, table);
         if (fsync(fd) != 0)
             RaiseWriteFailure();
         const int closing = fd;

@@ -21,4 +21,10 @@ class ResultsTable;
 // it was and nothing of the attempt is left on the disk.
 void SaveGridToFile(const ResultsTable& table, const std::string& fileName);
 
+// Writes the same lines to an open file descriptor, in pieces of about 64 KiB
+// as they fill, for callers that choose their own destination (standard
+// output, say). A write that does not store all its bytes raises "Disk Full"
+// as SaveGridToFile does; whatever reached the file before stays there.
+void WriteGrid(int fd, const ResultsTable& table);
+
 }  // namespace lexitally
