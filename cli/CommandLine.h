@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lexitally::cli {
+
+// What the user asked for: lexitally-rank [OPTIONS] [FILE...].
+//
+// Options and file names may come in any order; "--" ends the options, and
+// "-" names standard input. Long options take their value as "--name VALUE"
+// or "--name=VALUE", "-o" as "-o FILE" or "-oFILE". A repeated option keeps
+// its last value. --help and --version win as soon as they are met.
+class CommandLine {
+public:
+    enum class Action { Rank, Help, Version };
+
+    // `arguments` excludes the program name. Throws UsageError.
+    static CommandLine Parse(const std::vector<std::string>& arguments);
+
+    Action action = Action::Rank;
+    std::vector<std::string> inputs;      // empty: standard input
+    std::optional<std::string> output;    // none: standard output
+    std::optional<std::string> locale;    // none: the user's collation locale
+    bool printWords = false;
+};
+
+}  // namespace lexitally::cli

@@ -1,0 +1,180 @@
+// lexitally-rank: ranks the words of files by frequency, exactly as the
+// desktop program's "Rank!" does, and writes what its "Save" would write.
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "Collator.h"
+#include "CommandLine.h"
+#include "CommandLineHooks.h"
+#include "Exception.h"
+#include "FileError.h"
+#include "FileFailure.h"
+#include "HugePageHeap.h"
+#include "JoinedInput.h"
+#include "RankingRun.h"
+#include "SaveGridToFile.h"
+#include "UsageError.h"
+#include "WordExtraction.h"
+
+namespace {
+
+using namespace lexitally;
+using namespace lexitally::cli;
+
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+constexpr std::string_view ProgramName = "lexitally-rank";
+constexpr std::string_view VersionText = "Lexitally v" LEXITALLY_VERSION "\n";
+constexpr std::string_view StandardOutputName = "standard output";
+
+constexpr std::string_view HelpText =
+    "Usage: lexitally-rank [OPTION]... [FILE]...\n"
+    "Rank the words of the FILEs by frequency, as Lexitally's \"Rank!\" does, and\n"
+    "write the results as its \"Save\" does: a header line, then one line per word\n"
+    "with its frequency and rank, most frequent first; two TABs between the\n"
+    "columns, CR LF after every line.\n"
+    "\n"
+    "The FILEs are read as UTF-8 text, one after another, as if pasted one after\n"
+    "another with a line break between them. With no FILE, or when FILE is -,\n"
+    "read standard input.\n"
+    "\n"
+    "  -o, --output=FILE  write the results to FILE instead of standard output;\n"
+    "                       FILE is replaced only once all of it is written\n"
+    "      --locale=NAME  match and order words by the collation of locale NAME,\n"
+    "                       e.g. de_DE (default: LC_ALL, LC_COLLATE or LANG)\n"
+    "      --words        print \"words: \" and the word count to standard error\n"
+    "  -h, --help         display this help and exit\n"
+    "      --version      output version information and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 if a file cannot be read or written,\n"
+    "2 for a usage error.\n";
+
+void PrintError(std::string_view message)
+{
+    std::cerr << ProgramName << ": " << message << '\n';
+}
+
+int UsageFailure(std::string_view message)
+{
+    PrintError(message);
+    std::cerr << "Try '" << ProgramName << " --help' for more information.\n";
+    return ExitUsage;
+}
+
+// Standard output fails like any results file: every short write is "Disk
+// Full". A closed descriptor is told apart first, since no disk is involved.
+void CheckStandardOutputOpen()
+{
+    if (fcntl(STDOUT_FILENO, F_GETFL) < 0)
+        throw FileError(std::string(StandardOutputName), std::strerror(errno));
+}
+
+void WriteToStandardOutput(std::string_view bytes)
+{
+    CheckStandardOutputOpen();
+    while (!bytes.empty()) {
+        const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            RaiseWriteFailure();
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void WriteResults(const ResultsTable& table, const std::optional<std::string>& output)
+{
+    try {
+        if (output) {
+            SaveGridToFile(table, *output);
+        } else {
+            CheckStandardOutputOpen();
+            WriteGrid(STDOUT_FILENO, table);
+        }
+    } catch (const Exception& failure) {
+        throw FileError(output ? *output : std::string(StandardOutputName), failure.what());
+    }
+}
+
+int Rank(const CommandLine& line)
+{
+    std::unique_ptr<Collator> chosen;
+    if (line.locale) {
+        try {
+            chosen = std::make_unique<Collator>(*line.locale);
+        } catch (const Exception& failure) {
+            return UsageFailure("invalid locale '" + *line.locale + "': " + failure.what());
+        }
+    }
+    const Collator& collator = chosen ? *chosen : Collator::UserDefault();
+
+    JoinedInput input;
+    input.Read(line.inputs.empty() ? std::vector<std::string>{"-"} : line.inputs);
+    // The run's tables take a few times the text's size on real texts.
+    UseHugePagesForHeap(8 * input.Text().size());
+
+    CommandLineHooks hooks(input.Text());
+    RankingRun run(hooks, collator);
+    // Nothing can arrive while counting, so the run need not stop to look.
+    run.SetMessageInterval(std::chrono::hours(1));
+    run.Button5Click();
+
+    WriteResults(hooks.Table(), line.output);
+    if (line.printWords) {
+        // A run over an empty text leaves the caption as it was; its count is 0.
+        const std::string caption = hooks.Caption().empty()
+                                        ? "words: " + std::to_string(CountWords(input.Text()))
+                                        : hooks.Caption();
+        std::cerr << caption << '\n';
+    }
+    return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CommandLine line;
+    try {
+        line = CommandLine::Parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    } catch (const UsageError& error) {
+        return UsageFailure(error.what());
+    }
+
+    try {
+        switch (line.action) {
+        case CommandLine::Action::Help:
+            WriteToStandardOutput(HelpText);
+            return EXIT_SUCCESS;
+        case CommandLine::Action::Version:
+            WriteToStandardOutput(VersionText);
+            return EXIT_SUCCESS;
+        case CommandLine::Action::Rank:
+            return Rank(line);
+        }
+    } catch (const FileError& error) {
+        PrintError(error.what());
+    } catch (const Exception& failure) {
+        if (line.action == CommandLine::Action::Rank)
+            PrintError(failure.what());
+        else  // help or version to a standard output that refused it
+            PrintError(std::string(StandardOutputName) + ": " + failure.what());
+    } catch (const std::bad_alloc&) {
+        PrintError("Out of memory");
+    }
+    return ExitFailure;
+}
