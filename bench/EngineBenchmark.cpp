@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     const char* dir = std::getenv("LEXITALLY_CORPORA");
     const std::filesystem::path corpora = dir != nullptr ? dir : LEXITALLY_DEFAULT_CORPORA;
     static std::vector<std::pair<std::string, std::string>> texts;
-    for (const char* name : {"en-1mb", "en-1.8mb", "en-5mb", "ru"}) {
+    for (const char* name : {"en-1mb", "en-1.8mb", "en-5mb", "ru", "brown", "nlp"}) {
         const auto path = corpora / (std::string(name) + ".txt");
         if (std::filesystem::exists(path))
             texts.emplace_back(name, ReadFile(path));

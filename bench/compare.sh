@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# lexitally-rank against the tools a user would otherwise pick, side by side
+# in one run: whole-process medians from hyperfine, ratios to `wc -w`, and
+# peak memory (maximum resident set of the largest process, GNU time %M).
+#
+#   bash bench/compare.sh [CORPUS...]     default: en-5mb ru brown nlp
+#
+# Environment: ROUNDS (default 5) and RUNS (timed runs per command and round,
+# default 3); LEXITALLY_RANK, a lexitally-rank to measure instead of building
+# one into build-bench/.
+#
+# The machines are shared and noisy, and hyperfine times one command after
+# the other. So the commands take turns in rounds, one hyperfine run each,
+# and a median is taken over all runs of all rounds: load that comes and goes
+# then falls on every command alike.
+#
+# Everything runs with LC_ALL=C.UTF-8, the locale lexitally-rank, wc -w,
+# sort, python3 and mawk then share; the tr pipeline sets LC_ALL=C for its
+# first tr itself, as written. The peers:
+#   wc -w         counts words only: the floor for any tool that reads the text
+#   tr | sort     LC_ALL=C tr -cs 'A-Za-z0-9!' '\n' < F | tr A-Z a-z | sort | uniq -c | sort -rn
+#   python3       bench/counter.py: collections.Counter by Lexitally's word rule
+#   mawk          bench/wordfreq.awk (Debian's mawk) | sort -rn
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+corpora="$here/corpora"
+rounds="${ROUNDS:-5}"
+runs="${RUNS:-3}"
+names=("$@")
+[ ${#names[@]} -gt 0 ] || names=(en-5mb ru brown nlp)
+
+bash "$root/scripts/install-deps.sh" hyperfine time mawk python3
+
+for name in "${names[@]}" en-1mb en-1.8mb; do
+  if [ ! -f "$corpora/$name.txt" ]; then
+    bash "$here/make-corpora.sh" "$corpora"
+    break
+  fi
+done
+
+rank="${LEXITALLY_RANK:-}"
+if [ -z "$rank" ]; then
+  cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DLEXITALLY_GUI=OFF -DLEXITALLY_TESTS=OFF -DLEXITALLY_BENCH=OFF >/dev/null
+  cmake --build "$root/build-bench" --target lexitally-rank >/dev/null
+  rank="$root/build-bench/cli/lexitally-rank"
+fi
+
+export LC_ALL=C.UTF-8
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+# measure TAG [hyperfine options] -n LABEL COMMAND ...: ROUNDS hyperfine runs
+# into $scratch/TAG-*.json.
+measure() {
+  local tag="$1"
+  shift
+  for round in $(seq "$rounds"); do
+    # Warnings about very short commands would drown the table; a failing
+    # command still stops the script, with hyperfine's message.
+    hyperfine --style none --warmup 1 --runs "$runs" --export-json "$scratch/$tag-$round.json" "$@" \
+      >/dev/null 2>"$scratch/hyperfine.log" || { cat "$scratch/hyperfine.log" >&2; exit 1; }
+  done
+}
+
+# Median of three peak-memory readings of one command, in KiB.
+peak_kib() {
+  local readings=()
+  for _ in 1 2 3; do
+    readings+=("$(/usr/bin/time -f %M sh -c "$1" 2>&1 >/dev/null | tail -n 1)")
+  done
+  printf '%s\n' "${readings[@]}" | sort -n | sed -n 2p
+}
+
+echo "lexitally-rank: $rank"
+echo "locale: LC_ALL=$LC_ALL; awk: $(mawk -W version 2>&1 | head -n 1); $(python3 --version)"
+echo "$rounds rounds of $runs runs per command; hyperfine $(hyperfine --version | cut -d' ' -f2)"
+
+labels=(lexitally-rank "wc -w" "tr | sort | uniq" "python3 Counter" "mawk | sort")
+for name in "${names[@]}"; do
+  file="$corpora/$name.txt"
+  commands=(
+    "'$rank' '$file'"
+    "wc -w '$file'"
+    "LC_ALL=C tr -cs 'A-Za-z0-9!' '\\n' < '$file' | tr A-Z a-z | sort | uniq -c | sort -rn"
+    "python3 '$here/counter.py' '$file'"
+    "mawk -f '$here/wordfreq.awk' '$file' | sort -rn"
+  )
+  args=()
+  for i in "${!commands[@]}"; do
+    args+=(-n "${labels[$i]}" "${commands[$i]}")
+  done
+  measure "$name" "${args[@]}"
+  memory=()
+  for command in "${commands[@]}"; do
+    memory+=("$(peak_kib "$command")")
+  done
+  python3 - "$scratch" "$name" "$(stat -c %s "$file")" "${memory[@]}" <<'PY'
+import glob, json, statistics, sys
+folder, name, size, memory = sys.argv[1], sys.argv[2], int(sys.argv[3]), [int(m) for m in sys.argv[4:]]
+times = {}
+for path in sorted(glob.glob(f"{folder}/{name}-*.json")):
+    for result in json.load(open(path))["results"]:
+        times.setdefault(result["command"], []).extend(result["times"])
+median = {command: statistics.median(values) for command, values in times.items()}
+floor = median["wc -w"]
+print(f"\n{name}.txt, {size:,} bytes")
+print(f"  {'command':<18}{'median ms':>10}{'x wc -w':>9}{'peak MB':>9}{'x input':>9}")
+for (command, seconds), kib in zip(median.items(), memory):
+    print(f"  {command:<18}{seconds * 1000:>10.1f}{seconds / floor:>9.2f}{kib / 1024:>9.1f}{kib * 1024 / size:>9.2f}")
+PY
+done
+
+# Linearity: 1.8 times the bytes should cost at most twice the time. Whole
+# processes include a fixed start-up, which flatters the ratio, so it is also
+# given with the time for a one-word text taken off both.
+small="$corpora/en-1mb.txt"
+large="$corpora/en-1.8mb.txt"
+printf 'word' > "$scratch/one-word.txt"
+measure linear -N \
+  -n "lexitally-rank en-1mb" "'$rank' '$small'" -n "lexitally-rank en-1.8mb" "'$rank' '$large'" \
+  -n "lexitally-rank start" "'$rank' '$scratch/one-word.txt'" \
+  -n "wc -w en-1mb" "wc -w '$small'" -n "wc -w en-1.8mb" "wc -w '$large'" \
+  -n "wc -w start" "wc -w '$scratch/one-word.txt'"
+python3 - "$scratch" "$(stat -c %s "$small")" "$(stat -c %s "$large")" <<'PY'
+import glob, json, statistics, sys
+times = {}
+for path in sorted(glob.glob(f"{sys.argv[1]}/linear-*.json")):
+    for result in json.load(open(path))["results"]:
+        times.setdefault(result["command"], []).extend(result["times"])
+median = {command: statistics.median(values) for command, values in times.items()}
+bytes_ratio = int(sys.argv[3]) / int(sys.argv[2])
+print(f"\nlinearity, en-1.8mb against en-1mb ({bytes_ratio:.2f}x the bytes)")
+for tool in ("lexitally-rank", "wc -w"):
+    small, large, start = (median[f"{tool} {case}"] for case in ("en-1mb", "en-1.8mb", "start"))
+    print(f"  {tool:<16}{small * 1000:>7.1f} ms -> {large * 1000:>5.1f} ms: {large / small:.2f}x the time;"
+          f" less the {start * 1000:.1f} ms of a one-word text: {(large - start) / (small - start):.2f}x")
+PY
