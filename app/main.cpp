@@ -1,6 +1,6 @@
-#include "PlaceholderWindow.h"
 #include "ProgramIcon.h"
 #include "TApplication.h"
+#include "TForm1.h"
 #include "TForm2.h"
 #include "TForm4.h"
 
@@ -12,10 +12,11 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("lexitally"));
     QApplication::setWindowIcon(lexitally::ProgramIcon());
 
-    lexitally::PlaceholderWindow window;
-    // The About and Help windows exist, hidden, for the whole run.
+    // The main window first, then About and Help, which stay hidden until asked for.
+    lexitally::TForm1 main;
     lexitally::TForm2 about;
     lexitally::TForm4 help;
-    window.show();
-    return app.exec();
+    main.ShowCentred();
+    app.exec();
+    return 0;
 }

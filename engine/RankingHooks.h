@@ -38,6 +38,10 @@ public:
     virtual bool TerminationRequested() = 0;
     virtual void SetWordCountCaption(const std::string& caption) = 0;
     virtual ResultsTable& Table() = 0;
+    // Bracket the run's rewrite of the whole table (no messages are processed
+    // in between), so that a view of it can let go of the old rows.
+    virtual void TableUpdateBegins() {}
+    virtual void TableUpdateEnds() {}
 };
 
 }  // namespace lexitally

@@ -28,6 +28,17 @@ private:
     bool& flag_;
 };
 
+class TableUpdate {
+public:
+    explicit TableUpdate(RankingHooks& hooks) : hooks_(hooks) { hooks_.TableUpdateBegins(); }
+    ~TableUpdate() { hooks_.TableUpdateEnds(); }
+    TableUpdate(const TableUpdate&) = delete;
+    TableUpdate& operator=(const TableUpdate&) = delete;
+
+private:
+    RankingHooks& hooks_;
+};
+
 // Counting: every word of the text, read anew after messages were processed
 // (only a handler can change it), until the first missing word, "Cancel" or a
 // termination request. The word fetched when the counting is stopped is not
@@ -126,7 +137,10 @@ void RankingRun::Button5Click()
         hooks_.SetProgressMax(wordCount);
 
         CountWordsInto(wordList, hooks_, CancelRequested, interval_);
-        FillTable(hooks_.Table(), wordList);
+        {
+            TableUpdate update(hooks_);
+            FillTable(hooks_.Table(), wordList);
+        }
 
         const InputText final = hooks_.ReadInputText();
         const std::int64_t finalCount = final.revision == counted.revision ? wordCount : CountWords(final.text);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPlainTextEdit>
+
+#include <cstdint>
+
+#include "RankingHooks.h"
+
+namespace lexitally {
+
+// The text box the words are ranked from. Hands its text to the ranking as
+// UTF-8 with CR LF between lines, converting only after the text changed; and
+// takes text files dropped on it from a file manager as their text.
+class TextBox : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit TextBox(QWidget* parent = nullptr);
+
+    // The whole text, lines separated by CR LF, no line break after the last
+    // line; the revision changes whenever the text does. The view stays valid
+    // until the text is read again.
+    InputText Utf8Text();
+
+    // The text of a file to be dropped: its bytes as UTF-8. Fails with the
+    // file failure of the reason when it cannot be read, or with a failure
+    // naming the file when it holds no text (a NUL byte, invalid UTF-8).
+    static QString ReadTextFile(const QString& path);
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    std::uint64_t revision_ = 1;
+    std::uint64_t convertedRevision_ = 0;
+    QByteArray utf8_;
+};
+
+}  // namespace lexitally
