@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,32 +24,59 @@ namespace lexitally {
 
 namespace {
 
-// The document keeps its lines as blocks, separated in its raw text by
-// U+2029; a line break inside a block is U+2028. Both become CR LF, in place:
-// their three UTF-8 bytes shrink to two.
-void LineSeparatorsToCrLf(QByteArray& utf8)
+// UTF-16 to UTF-8, appended to `out`, eight ASCII characters at a time where
+// the text allows. A lone surrogate becomes U+FFFD, as Qt's own conversion
+// does. The document's line separators, U+2029 between blocks and U+2028
+// inside one, become CR LF.
+void AppendUtf8(QStringView text, QByteArray& out)
 {
-    char* const begin = utf8.data();
-    const char* const end = begin + utf8.size();
-    char* out = static_cast<char*>(std::memchr(begin, '\xE2', static_cast<std::size_t>(utf8.size())));
-    if (out == nullptr)
-        return;
-    const char* in = out;
-    while (in < end) {
-        if (in + 2 < end && in[0] == '\xE2' && in[1] == '\x80' && (in[2] == '\xA9' || in[2] == '\xA8')) {
-            *out++ = '\r';
-            *out++ = '\n';
-            in += 3;
-            continue;
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    const qsizetype start = out.size();
+    out.resize(start + 3 * text.size());  // the most UTF-8 needs for UTF-16
+    char* o = out.data() + start;
+    while (p < end) {
+#if defined(__SSE2__)
+        if (end - p >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // Any unit above 0x7F has a bit set in 0xFF80.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                                  _mm_setzero_si128())) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(units, units));
+                o += 8;
+                p += 8;
+                continue;
+            }
         }
-        const char* next = static_cast<const char*>(std::memchr(in + 1, '\xE2', static_cast<std::size_t>(end - in - 1)));
-        if (next == nullptr)
-            next = end;
-        std::memmove(out, in, static_cast<std::size_t>(next - in));
-        out += next - in;
-        in = next;
+#endif
+        char32_t c = *p++;
+        if (c < 0x80) {
+            *o++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *o++ = static_cast<char>(0xC0 | c >> 6);
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+                    *o++ = static_cast<char>(0xF0 | c >> 18);
+                    *o++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+                    *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+                    *o++ = static_cast<char>(0x80 | (c & 0x3F));
+                    continue;
+                }
+                c = 0xFFFD;
+            } else if (c == 0x2029 || c == 0x2028) {
+                *o++ = '\r';
+                *o++ = '\n';
+                continue;
+            }
+            *o++ = static_cast<char>(0xE0 | c >> 12);
+            *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
     }
-    utf8.truncate(out - begin);
+    out.truncate(o - out.data());
 }
 
 std::string Local(const QString& path) { return path.toStdString(); }
@@ -66,8 +96,10 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
 InputText TextBox::Utf8Text()
 {
     if (convertedRevision_ != revision_) {
-        utf8_ = document()->toRawText().toUtf8();
-        LineSeparatorsToCrLf(utf8_);
+        // The raw text keeps no-break spaces, which the plain text would turn
+        // into spaces; its lines are separated by U+2029.
+        utf8_.resize(0);  // keeps the buffer for the next conversion
+        AppendUtf8(document()->toRawText(), utf8_);
         convertedRevision_ = revision_;
     }
     return {std::string_view(utf8_.constData(), static_cast<std::size_t>(utf8_.size())), revision_};

@@ -244,6 +244,30 @@ private slots:
                  QByteArray("Paste or write text here:\r\nx\xC2\xA0y x\xC2\xA0y"));
     }
 
+    void textBoxHandsOverUtf8_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::newRow("empty") << QString() << QByteArray();
+        QTest::newRow("lines") << QStringLiteral("a\nb\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("no-break space") << QStringLiteral("x\u00A0y") << QByteArray("x\xC2\xA0y");
+        QTest::newRow("outside the basic plane") << QStringLiteral("\U0001F600!") << QByteArray("\xF0\x9F\x98\x80!");
+        QTest::newRow("long ASCII run then CJK") << QStringLiteral("abcdefghijklmnop\u4E2D") << QByteArray("abcdefghijklmnop\xE4\xB8\xAD");
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QByteArray("a\r\nb");
+    }
+    void textBoxHandsOverUtf8()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, utf8);
+        form_->Memo1->setPlainText(text);
+        const InputText first = form_->Memo1->Utf8Text();
+        QCOMPARE(QByteArray(first.text.data(), static_cast<qsizetype>(first.text.size())), utf8);
+        // Unchanged text: same revision, no new conversion; an edit changes both.
+        QCOMPARE(form_->Memo1->Utf8Text().revision, first.revision);
+        form_->Memo1->appendPlainText(QStringLiteral("z"));
+        QVERIFY(form_->Memo1->Utf8Text().revision != first.revision);
+    }
+
     void clearTextAndClearRank()
     {
         form_->Memo1->setPlainText(QStringLiteral("one two two"));

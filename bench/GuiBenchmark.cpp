@@ -1,0 +1,139 @@
+// The "Rank!" command through the real main window (offscreen), side by side
+// with the same ranking through stand-in hooks, on the same text in the same
+// process; and how soon a Cancel sent while counting is honoured.
+//
+//   gui_bench [TEXT]    (default: bench/corpora/en-5mb.txt)
+//
+// Prints medians over repeated runs and their ratio.
+#include <QApplication>
+#include <QFile>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "Collator.h"
+#include "RankingHooks.h"
+#include "RankingRun.h"
+#include "ResultsTable.h"
+#include "TApplication.h"
+#include "TForm1.h"
+#include "TForm2.h"
+#include "TForm4.h"
+#include "TextBox.h"
+
+using namespace lexitally;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The engine alone: the text never changes and no message ever waits.
+class StandInHooks : public RankingHooks {
+public:
+    explicit StandInHooks(std::string_view text) : text_(text) {}
+    InputText ReadInputText() override { return {text_, 1}; }
+    void SetProgressVisible(bool) override {}
+    void SetProgressMax(std::int64_t) override {}
+    void AdvanceProgress(std::int64_t) override {}
+    void RepaintProgress() override {}
+    void SetCancelVisible(bool) override {}
+    void ProcessPendingMessages() override {}
+    bool TerminationRequested() override { return false; }
+    void SetWordCountCaption(const std::string&) override {}
+    ResultsTable& Table() override { return table_; }
+
+private:
+    std::string_view text_;
+    ResultsTable table_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication app(argc, argv);
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                  : QStringLiteral(LEXITALLY_DEFAULT_CORPORA "/en-5mb.txt");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "Cannot read %s: run bench/make-corpora.sh first.\n", qPrintable(path));
+        return 1;
+    }
+    const QByteArray bytes = file.readAll();
+    const Collator collator("en_US");
+
+    TForm1 form(collator);
+    TForm2 about;
+    TForm4 help;
+    form.ShowCentred();
+    const auto loadStart = Clock::now();
+    form.Memo1->setPlainText(QString::fromUtf8(bytes));
+    const double loadMs = Milliseconds(Clock::now() - loadStart);
+    QCoreApplication::processEvents();
+    // The first Rank! after a change converts the text; later ones reuse it.
+    auto firstStart = Clock::now();
+    form.Button5Click();
+    const double firstMs = Milliseconds(Clock::now() - firstStart);
+    // The text as the window hands it over, so that both rank the same bytes.
+    const InputText input = form.Memo1->Utf8Text();
+    const std::string text(input.text);
+
+    constexpr int Runs = 15;
+    std::vector<double> gui, engine;
+    StandInHooks hooks(text);
+    RankingRun run(hooks, collator);
+    run.SetMessageInterval(TForm1::MessageInterval);
+    for (int i = 0; i < Runs; ++i) {
+        auto start = Clock::now();
+        form.Button5Click();
+        gui.push_back(Milliseconds(Clock::now() - start));
+        start = Clock::now();
+        run.Button5Click();
+        engine.push_back(Milliseconds(Clock::now() - start));
+    }
+
+    // Cancel as a user's click arrives: posted from outside while the run
+    // counts, picked up at the run's next look at the event queue. A text
+    // eight times as long keeps the counting busy long enough.
+    QString longer;
+    for (int i = 0; i < 8; ++i)
+        longer += QString::fromUtf8(bytes);
+    form.Memo1->setPlainText(longer);
+    std::vector<double> cancel;
+    for (int i = 0; i < 7; ++i) {
+        Clock::time_point sent;
+        std::thread clicker([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            sent = Clock::now();
+            QMetaObject::invokeMethod(&form, [&] { form.Button7Click(); }, Qt::QueuedConnection);
+        });
+        form.Button5Click();
+        const auto returned = Clock::now();
+        clicker.join();
+        cancel.push_back(Milliseconds(returned - sent));
+    }
+
+    std::printf("text: %s, %lld bytes, %zu rows; putting it into the text box took %.1f ms\n", qPrintable(path),
+                static_cast<long long>(text.size()), static_cast<std::size_t>(form.Results().RowCount() - 1),
+                loadMs);
+    std::printf("%-34s %10s\n", "median of runs", "ms");
+    std::printf("%-34s %10.2f\n", "first Rank! after loading the text", firstMs);
+    std::printf("%-34s %10.2f\n", "Rank! in the window", Median(gui));
+    std::printf("%-34s %10.2f\n", "the engine with stand-in hooks", Median(engine));
+    std::printf("%-34s %10.2f\n", "window / engine", Median(gui) / Median(engine));
+    std::printf("%-34s %10.2f\n", "Cancel sent -> Rank! returned", Median(cancel));
+    return 0;
+}
