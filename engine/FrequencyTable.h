@@ -30,7 +30,9 @@ public:
     // Records one occurrence of the non-empty `word`; `sequence` grows with
     // every occurrence. Bytes from word.data() up to `readableEnd` (at least
     // the word's end) may be read, which lets short words be hashed in one load.
-    void Record(std::string_view word, std::uint64_t sequence, const char* readableEnd)
+    // Inlined into the counting loop: a call per word would cost as much as
+    // the lookup itself.
+    [[gnu::always_inline]] void Record(std::string_view word, std::uint64_t sequence, const char* readableEnd)
     {
         const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
         const std::size_t length = word.size();
@@ -104,7 +106,8 @@ private:
                    bytehash::Load64(bytes + length - 8);
         return std::memcmp(s.bytes + 8, bytes + 8, length - 8) == 0;
     }
-    void Insert(std::string_view word, std::uint64_t head, std::uint64_t hash, std::uint64_t sequence);
+    [[gnu::noinline]] void Insert(std::string_view word, std::uint64_t head, std::uint64_t hash,
+                                  std::uint64_t sequence);
     void Grow();
     static void Place(const Slot& slot, std::uint64_t hash, std::vector<Slot>& slots);
     const char* Store(std::string_view word);

@@ -1,6 +1,7 @@
 #include "RankingOrder.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <string>
 
@@ -178,26 +179,23 @@ private:
     // words of a run in collation order.
     std::vector<std::vector<std::size_t>> RunsOfEqualCount() const
     {
-        // Places: the ASCII words first, in collation order, then the others.
-        std::vector<std::size_t> wordAt = asciiInOrder_;
-        std::vector<std::pair<std::int64_t, std::size_t>> order;  // (-count, place)
-        for (std::size_t w = 0; w < words_.size(); ++w) {
-            const Word& word = words_[w];
-            if (word.merged)
-                continue;
-            if (word.ascii) {
-                order.emplace_back(-word.count, word.asciiRank);
-            } else {
-                order.emplace_back(-word.count, wordAt.size());
-                wordAt.push_back(w);
-            }
-        }
-        std::sort(order.begin(), order.end());
-        std::vector<std::vector<std::size_t>> runs;
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            if (i == 0 || order[i].first != order[i - 1].first)
-                runs.emplace_back();
-            runs.back().push_back(wordAt[order[i].second]);
+        // The ASCII words in collation order, then the others.
+        std::vector<std::size_t> words = asciiInOrder_;
+        for (std::size_t w = 0; w < words_.size(); ++w)
+            if (!words_[w].ascii && !words_[w].merged)
+                words.push_back(w);
+        // Sorted into runs by count, keeping that order within a run: few
+        // counts are distinct.
+        std::vector<std::int64_t> counts;
+        counts.reserve(words.size());
+        for (std::size_t w : words)
+            counts.push_back(words_[w].count);
+        std::sort(counts.begin(), counts.end(), std::greater<>());
+        counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+        std::vector<std::vector<std::size_t>> runs(counts.size());
+        for (std::size_t w : words) {
+            const auto run = std::lower_bound(counts.begin(), counts.end(), words_[w].count, std::greater<>());
+            runs[static_cast<std::size_t>(run - counts.begin())].push_back(w);
         }
         return runs;
     }

@@ -66,7 +66,8 @@ void CountWordsInto(FrequencyTable& wordList, RankingHooks& hooks, const bool& c
         if (!process) {
             if (span.empty())
                 break;
-            wordList.Record(text.substr(span.begin, span.end - span.begin), number, text.data() + text.size());
+            wordList.Record(std::string_view(text.data() + span.begin, span.end - span.begin), number,
+                            text.data() + text.size());
             continue;
         }
 
