@@ -15,9 +15,9 @@
 #include <string>
 
 #include "Collator.h"
-#include "RankingHooks.h"
 #include "RankingRun.h"
 #include "ResultsTable.h"
+#include "StandInHooks.h"
 #include "WordExtraction.h"
 
 namespace {
@@ -31,28 +31,6 @@ std::string ReadFile(const std::filesystem::path& path)
     content << in.rdbuf();
     return content.str();
 }
-
-// A window that is never repainted and whose event queue is always empty.
-class BenchHooks : public RankingHooks {
-public:
-    explicit BenchHooks(std::string_view text) : text_(text) {}
-    InputText ReadInputText() override { return {text_, 1}; }
-    void SetProgressVisible(bool) override {}
-    void SetProgressMax(std::int64_t maximum) override { maximum_ = maximum; }
-    void AdvanceProgress(std::int64_t steps) override { position_ = std::min(position_ + steps, maximum_); }
-    void RepaintProgress() override {}
-    void SetCancelVisible(bool) override {}
-    void ProcessPendingMessages() override {}
-    bool TerminationRequested() override { return false; }
-    void SetWordCountCaption(const std::string& caption) override { caption_ = caption; }
-    ResultsTable& Table() override { return table_; }
-
-    std::string_view text_;
-    std::int64_t maximum_ = 100;
-    std::int64_t position_ = 0;
-    std::string caption_;
-    ResultsTable table_;
-};
 
 std::size_t TokenizeAndCount(std::string_view text)
 {
@@ -76,15 +54,15 @@ void BM_Tokenize(benchmark::State& state, const std::string& text)
 void BM_Rank(benchmark::State& state, const std::string& text)
 {
     static const Collator collator("en_US");
-    BenchHooks hooks(text);
+    StandInHooks hooks(text);
     RankingRun run(hooks, collator);
     run.SetMessageInterval(std::chrono::milliseconds(10));
     for (auto _ : state) {
         run.Button5Click();
-        benchmark::DoNotOptimize(hooks.table_.RowCount());
+        benchmark::DoNotOptimize(hooks.Results().RowCount());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-    state.counters["rows"] = static_cast<double>(hooks.table_.RowCount() - 1);
+    state.counters["rows"] = static_cast<double>(hooks.Results().RowCount() - 1);
 }
 
 }  // namespace

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "Collator.h"
-#include "RankingHooks.h"
 #include "RankingRun.h"
 #include "ResultsTable.h"
+#include "StandInHooks.h"
 #include "TApplication.h"
 #include "TForm1.h"
 #include "TForm2.h"
@@ -38,26 +38,6 @@ double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
-
-// The engine alone: the text never changes and no message ever waits.
-class StandInHooks : public RankingHooks {
-public:
-    explicit StandInHooks(std::string_view text) : text_(text) {}
-    InputText ReadInputText() override { return {text_, 1}; }
-    void SetProgressVisible(bool) override {}
-    void SetProgressMax(std::int64_t) override {}
-    void AdvanceProgress(std::int64_t) override {}
-    void RepaintProgress() override {}
-    void SetCancelVisible(bool) override {}
-    void ProcessPendingMessages() override {}
-    bool TerminationRequested() override { return false; }
-    void SetWordCountCaption(const std::string&) override {}
-    ResultsTable& Table() override { return table_; }
-
-private:
-    std::string_view text_;
-    ResultsTable table_;
-};
 
 }  // namespace
 
