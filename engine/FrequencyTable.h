@@ -61,6 +61,14 @@ public:
 
     bool Empty() const { return spellings_.empty(); }
 
+    // Ends the counting: the lookup table goes, leaving the spellings and
+    // their counts for the ranking. Nothing may be recorded afterwards.
+    void FinishCounting()
+    {
+        slots_ = {};
+        mask_ = 0;
+    }
+
     // The distinct spellings in the order they were first met.
     std::size_t SpellingCount() const { return spellings_.size(); }
     std::string_view SpellingText(std::size_t k) const { return {spellings_[k].bytes, spellings_[k].length}; }

@@ -66,14 +66,16 @@ public:
     }
 
 private:
+    // Numbers of spellings and keys fit 32 bits: a word takes at least two
+    // bytes of text, and the text at most a few gigabytes.
     struct Word {
-        bool ascii;                  // keyed by byte classes, else by ICU sort key
-        std::size_t key;             // in asciiKeys_ or icuKeys_
-        std::size_t representative;  // a spelling with that key
-        std::size_t latest;          // the spelling met last
         std::int64_t count;
-        bool merged = false;         // counted into an ASCII word
-        std::size_t asciiRank = 0;   // place among the ASCII words in collation order
+        std::uint32_t key;             // in asciiKeys_ or icuKeys_
+        std::uint32_t representative;  // a spelling with that key
+        std::uint32_t latest;          // the spelling met last
+        std::uint32_t asciiRank = 0;   // place among the ASCII words in collation order
+        bool ascii;                    // keyed by byte classes, else by ICU sort key
+        bool merged = false;           // counted into an ASCII word
     };
 
     bool AppendClasses(std::string_view text, std::string& key) const
@@ -97,7 +99,7 @@ private:
     {
         into.count += count;
         if (lastSequence > table_.SpellingLastSequence(into.latest))
-            into.latest = spelling;
+            into.latest = static_cast<std::uint32_t>(spelling);
     }
 
     // Spellings with equal keys are one word.
@@ -118,7 +120,9 @@ private:
             const auto [number, added] = index.Insert(key);
             if (added) {
                 wordOf.push_back(words_.size());
-                words_.push_back(Word{ascii, number, k, k, table_.SpellingOccurrences(k)});
+                const auto spelling = static_cast<std::uint32_t>(k);
+                words_.push_back(Word{table_.SpellingOccurrences(k), static_cast<std::uint32_t>(number), spelling,
+                                      spelling, 0, ascii});
             } else {
                 Absorb(words_[wordOf[number]], k, table_.SpellingOccurrences(k), table_.SpellingLastSequence(k));
             }
@@ -133,7 +137,7 @@ private:
                 asciiInOrder_.push_back(w);
         SortByKey(asciiInOrder_, [&](std::size_t w) { return KeyOf(words_[w]); });
         for (std::size_t i = 0; i < asciiInOrder_.size(); ++i)
-            words_[asciiInOrder_[i]].asciiRank = i;
+            words_[asciiInOrder_[i]].asciiRank = static_cast<std::uint32_t>(i);
     }
 
     // A non-ASCII spelling may still equal an ASCII word (a full-width or

@@ -138,6 +138,7 @@ void RankingRun::Button5Click()
         hooks_.SetProgressMax(wordCount);
 
         CountWordsInto(wordList, hooks_, CancelRequested, interval_);
+        wordList.FinishCounting();
         {
             TableUpdate update(hooks_);
             FillTable(hooks_.Table(), wordList);
