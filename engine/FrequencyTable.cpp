@@ -1,6 +1,8 @@
 #include "FrequencyTable.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -16,8 +18,25 @@ constexpr std::size_t kArenaChunk = 64 * 1024;
 
 }  // namespace
 
-FrequencyTable::FrequencyTable(const Collator& collator)
-    : collator_(&collator), slots_(kInitialSlots, Slot{0, 0, 0}), mask_(kInitialSlots - 1)
+namespace {
+
+// Room for the distinct words of a text of `words` words at half load: texts
+// have a few dozen times the square root of their length in distinct words
+// (Heaps' law), and never more than their words.
+std::size_t InitialSlots(std::int64_t words)
+{
+    if (words <= 0)
+        return kInitialSlots;
+    const double distinct = std::min(static_cast<double>(words), 40.0 * std::sqrt(static_cast<double>(words)));
+    return std::max(kInitialSlots, std::bit_ceil(static_cast<std::size_t>(2 * distinct)));
+}
+
+}  // namespace
+
+FrequencyTable::FrequencyTable(const Collator& collator, std::int64_t expectedWords)
+    : collator_(&collator),
+      slots_(InitialSlots(expectedWords), Slot{0, 0, 0}),
+      mask_(slots_.size() - 1)
 {
 }
 

@@ -22,7 +22,9 @@ namespace lexitally {
 // ranking is read out (see RankingOrder).
 class FrequencyTable {
 public:
-    explicit FrequencyTable(const Collator& collator);
+    // `expectedWords`, the number of words about to be counted, sizes the
+    // lookup table for the distinct words such a text usually has.
+    explicit FrequencyTable(const Collator& collator, std::int64_t expectedWords = 0);
     ~FrequencyTable();
     FrequencyTable(const FrequencyTable&) = delete;
     FrequencyTable& operator=(const FrequencyTable&) = delete;

@@ -21,19 +21,48 @@ std::uint64_t KeyHead(std::string_view key)
     return head;
 }
 
-// Sorts `members` ascending by keyOf(member).
+// Sorts (head, member) pairs by head: least significant byte first, one
+// stable counting pass per byte that is not the same in all heads.
+void RadixSortByHead(std::vector<std::pair<std::uint64_t, std::size_t>>& items)
+{
+    std::uint64_t differing = 0;
+    for (const auto& item : items)
+        differing |= item.first ^ items.front().first;
+    std::vector<std::pair<std::uint64_t, std::size_t>> buffer(items.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((differing >> shift) & 0xFF) == 0)
+            continue;
+        std::size_t starts[257] = {};
+        for (const auto& item : items)
+            ++starts[((item.first >> shift) & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b)
+            starts[b + 1] += starts[b];
+        for (const auto& item : items)
+            buffer[starts[(item.first >> shift) & 0xFF]++] = item;
+        items.swap(buffer);
+    }
+}
+
+// Sorts `members` ascending by keyOf(member): by the keys' first eight bytes,
+// then by the whole keys where those are equal.
 template <typename KeyOf>
 void SortByKey(std::vector<std::size_t>& members, KeyOf keyOf)
 {
+    if (members.size() < 2)
+        return;
     std::vector<std::pair<std::uint64_t, std::size_t>> headed;
     headed.reserve(members.size());
     for (std::size_t m : members)
         headed.emplace_back(KeyHead(keyOf(m)), m);
-    std::sort(headed.begin(), headed.end(), [&](const auto& a, const auto& b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return keyOf(a.second) < keyOf(b.second);
-    });
+    RadixSortByHead(headed);
+    for (auto first = headed.begin(); first != headed.end();) {
+        auto last = first + 1;
+        while (last != headed.end() && last->first == first->first)
+            ++last;
+        if (last - first > 1)
+            std::sort(first, last, [&](const auto& a, const auto& b) { return keyOf(a.second) < keyOf(b.second); });
+        first = last;
+    }
     for (std::size_t i = 0; i < members.size(); ++i)
         members[i] = headed[i].second;
 }
@@ -189,13 +218,24 @@ private:
             if (!words_[w].ascii && !words_[w].merged)
                 words.push_back(w);
         // Sorted into runs by count, keeping that order within a run: few
-        // counts are distinct.
-        std::vector<std::int64_t> counts;
-        counts.reserve(words.size());
+        // counts are distinct, and most are small.
+        std::int64_t largest = 0;
         for (std::size_t w : words)
-            counts.push_back(words_[w].count);
-        std::sort(counts.begin(), counts.end(), std::greater<>());
-        counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+            largest = std::max(largest, words_[w].count);
+        std::vector<std::int64_t> counts;
+        if (largest <= static_cast<std::int64_t>(8 * words.size() + 64)) {
+            std::vector<bool> present(static_cast<std::size_t>(largest) + 1);
+            for (std::size_t w : words)
+                present[static_cast<std::size_t>(words_[w].count)] = true;
+            for (std::int64_t c = largest; c > 0; --c)
+                if (present[static_cast<std::size_t>(c)])
+                    counts.push_back(c);
+        } else {
+            for (std::size_t w : words)
+                counts.push_back(words_[w].count);
+            std::sort(counts.begin(), counts.end(), std::greater<>());
+            counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+        }
         std::vector<std::vector<std::size_t>> runs(counts.size());
         for (std::size_t w : words) {
             const auto run = std::lower_bound(counts.begin(), counts.end(), words_[w].count, std::greater<>());

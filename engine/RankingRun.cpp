@@ -130,12 +130,14 @@ void RankingRun::Button5Click()
         return;
 
     {
-        FrequencyTable wordList(collator_);
         hooks_.SetProgressVisible(true);
         hooks_.SetCancelVisible(true);
         const InputText counted = hooks_.ReadInputText();
         const std::int64_t wordCount = CountWords(counted.text);
         hooks_.SetProgressMax(wordCount);
+        // The frequency table: made once the length of the text is known, to
+        // size it.
+        FrequencyTable wordList(collator_, wordCount);
 
         CountWordsInto(wordList, hooks_, CancelRequested, interval_);
         wordList.FinishCounting();
