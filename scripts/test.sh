@@ -1,8 +1,38 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test (headless).
+# Installs what is missing, builds and runs every test (headless):
+#  1. the program and its tests, in ./build;
+#  2. the engine, its tests and lexitally-rank again with AddressSanitizer and
+#     UndefinedBehaviorSanitizer (clang), in ./build-asan, where any leak or
+#     undefined behaviour fails; with them the fuzz targets, each fuzzed for
+#     LEXITALLY_FUZZ_SECONDS (default 60);
+#  3. the long tests in ./build: huge and hostile inputs, and a long session
+#     of the main window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+jobs=$(nproc)
+started=$SECONDS
+ctest --test-dir build --output-on-failure -j "$jobs" -LE 'huge|soak'
+echo "== tests: $((SECONDS - started)) s"
+
+started=$SECONDS
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DLEXITALLY_GUI=OFF -DLEXITALLY_BENCH=OFF -DLEXITALLY_FUZZ=ON \
+  -DLEXITALLY_FUZZ_SECONDS="${LEXITALLY_FUZZ_SECONDS:-60}" \
+  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake --build build-asan
+echo "== sanitizer build: $((SECONDS - started)) s"
+
+started=$SECONDS
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+rm -f build-asan/fuzz-summary.txt
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'huge|soak'
+cat build-asan/fuzz-summary.txt
+echo "== sanitizer tests and fuzzing: $((SECONDS - started)) s"
+
+started=$SECONDS
+ctest --test-dir build --output-on-failure -j 1 -L 'huge|soak'
+echo "== long tests: $((SECONDS - started)) s"

@@ -8,81 +8,12 @@
 
 #include "FakeWindow.h"
 #include "RankingRun.h"
-#include "SortGridByColumn.h"
-#include "TStringList.h"
-#include "WordExtraction.h"
+#include "SlowRankingRun.h"
 
 namespace lexitally {
 namespace {
 
 using fakes::FakeWindow;
-
-// Orders rows 1.. by the integer in `col` with adjacent exchanges, moving
-// rows through a scratch list of "key@row text" items.
-void ExchangeSortRows(ResultsTable& table, int col, const Collator& collator)
-{
-    const std::int64_t n = table.RowCount();
-    TStringList scratch(collator);
-    for (std::int64_t r = 1; r < n; ++r)
-        scratch.Append(table.Cell(col, r) + "@" + table.RowText(r));
-    const auto key = [&](std::int32_t i) {
-        const std::string& item = scratch.ItemAt(i);
-        return StrToInt(std::string_view(item).substr(0, item.find('@')));
-    };
-    const std::int32_t count = scratch.ItemCount();
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (std::int32_t i = 0; i + 1 < count; ++i) {
-            const std::string left = scratch.ItemAt(i);
-            const std::string right = scratch.ItemAt(i + 1);
-            if (key(i) > key(i + 1)) {
-                scratch.ReplaceItemAt(i, right);
-                scratch.ReplaceItemAt(i + 1, left);
-                swapped = true;
-            }
-        }
-    }
-    for (std::int32_t k = 0; k < count; ++k) {
-        const std::string& item = scratch.ItemAt(k);
-        scratch.ReplaceItemAt(k, item.substr(item.find('@') + 1));
-    }
-    for (std::int64_t r = 1; r < n; ++r)
-        table.SetRowText(r, scratch.ItemAt(static_cast<std::int32_t>(r - 1)));
-}
-
-ResultsTable SlowRank(const std::string& text, const Collator& collator)
-{
-    TStringList wordList(collator);
-    for (std::uint32_t i = 1;; ++i) {
-        const std::string word = GetWordAt(text, static_cast<std::uint16_t>(i));
-        const std::string value = wordList.ValueOf(word);
-        if (!value.empty())
-            wordList.SetValueOf(word, std::to_string(StrToInt(value) + 1));
-        else if (!word.empty())
-            wordList.Append(word + "=1");
-        if (word.empty())
-            break;
-    }
-    wordList.SetSortedMode(true);
-    const std::int32_t n = wordList.ItemCount();
-    ResultsTable table;
-    table.EmptyAll();
-    table.SetCell(0, 0, "Word");
-    table.SetCell(1, 0, "Frequency");
-    table.SetCell(2, 0, "Rank");
-    for (std::int32_t k = 0; k < n; ++k) {
-        table.SetRowCount(k + 2);
-        table.SetCell(0, k + 1, wordList.NameAt(k));
-        table.SetCell(1, k + 1, wordList.ValueAt(k));
-    }
-    if (n == 0)
-        table.SetRowCount(1);
-    ExchangeSortRows(table, 1, collator);
-    for (std::int32_t k = 0; k < n; ++k)
-        table.SetCell(2, k + 1, std::to_string(n - k));
-    ExchangeSortRows(table, 2, collator);
-    return table;
-}
 
 TEST(RankingDifferential, FastRunMatchesTheLiteralStepsOnRandomTexts)
 {
@@ -123,12 +54,15 @@ TEST(RankingDifferential, FastRunMatchesTheLiteralStepsOnRandomTexts)
         RankingRun run(window, collator);
         run.Button5Click();
 
-        if (CountWords(text) == 0)
-            continue;  // an empty text leaves the table untouched
-        const ResultsTable expected = SlowRank(text, collator);
+        FakeWindow slow;
+        slow.text = text;
+        reference::SlowRankingRun(slow, collator).Button5Click();
+        const ResultsTable& expected = slow.table;
         ASSERT_EQ(window.table.RowCount(), expected.RowCount());
         for (std::int64_t r = 0; r < expected.RowCount(); ++r)
             ASSERT_EQ(window.table.RowAt(r), expected.RowAt(r)) << "row " << r;
+        ASSERT_EQ(window.log, slow.log);
+        ASSERT_EQ(window.progressPosition, slow.progressPosition);
     }
 }
 

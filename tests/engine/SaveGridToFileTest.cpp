@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -91,16 +92,21 @@ std::string Entries(const fs::path& folder)
 }
 
 // What a save ended with, as one comparable line.
-std::string Outcome(const ResultsTable& table, const std::string& fileName)
+std::string Outcome(const std::function<void()>& save)
 {
     try {
-        SaveGridToFile(table, fileName);
+        save();
         return "saved";
     } catch (const EInOutError& e) {
         return "EInOutError " + std::to_string(e.code()) + " " + e.what();
     } catch (const Exception& e) {
         return std::string("Exception ") + e.what();
     }
+}
+
+std::string Outcome(const ResultsTable& table, const std::string& fileName)
+{
+    return Outcome([&] { SaveGridToFile(table, fileName); });
 }
 
 // Runs `body` in a forked child and returns what it returned, or why it did
@@ -350,10 +356,24 @@ TEST_F(SaveGridToFileTest, TooManyOpenFiles)
         // No descriptor above those already open can be had.
         const int next = dup(0);
         close(next);
-        const rlimit limit{static_cast<rlim_t>(next), static_cast<rlim_t>(next)};
+        rlimit old{};
+        getrlimit(RLIMIT_NOFILE, &old);
+        const rlimit limit{static_cast<rlim_t>(next), old.rlim_max};
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
             return std::string("cannot lower the limit");
-        return Outcome(WorkedExample(), dir_ / "results.txt");
+        std::exception_ptr failure;
+        try {
+            SaveGridToFile(WorkedExample(), dir_ / "results.txt");
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Descriptors again before the failure is looked at: the sanitizers'
+        // checks of the exception object need a pipe of their own.
+        setrlimit(RLIMIT_NOFILE, &old);
+        return Outcome([&] {
+            if (failure)
+                std::rethrow_exception(failure);
+        });
     });
     EXPECT_EQ(outcome, "EInOutError 4 Too many open files");
     EXPECT_EQ(ReadFile(dir_ / "results.txt"), OldContent);
