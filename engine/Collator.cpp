@@ -133,6 +133,17 @@ void Collator::ComputeAsciiClasses()
 
 Collator::~Collator() = default;
 
+std::unique_ptr<Collator> Collator::Clone() const
+{
+    std::unique_ptr<Collator> clone(new Collator());
+    UErrorCode status = U_ZERO_ERROR;
+    clone->collator_.reset(ucol_clone(collator_.get(), &status));
+    ThrowIfFailed(status);
+    clone->localeId_ = localeId_;
+    clone->asciiClasses_ = asciiClasses_;
+    return clone;
+}
+
 int Collator::Compare(std::string_view a, std::string_view b) const
 {
     UErrorCode status = U_ZERO_ERROR;

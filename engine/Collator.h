@@ -25,6 +25,10 @@ public:
     Collator(const Collator&) = delete;
     Collator& operator=(const Collator&) = delete;
 
+    // The same collation for another thread: one collator is never used by
+    // two threads at once.
+    std::unique_ptr<Collator> Clone() const;
+
     // -1, 0 or 1 as a sorts before, equal to or after b.
     int Compare(std::string_view a, std::string_view b) const;
 
@@ -61,6 +65,7 @@ private:
     struct Closer {
         void operator()(UCollator* collator) const;
     };
+    Collator() = default;
     void ComputeAsciiClasses();
 
     std::unique_ptr<UCollator, Closer> collator_;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <exception>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "KeyIndex.h"
 
@@ -134,19 +137,16 @@ private:
     // Spellings with equal keys are one word.
     void GroupSpellings()
     {
+        const std::vector<std::string> icuKeys = IcuKeysOfNonAsciiSpellings();
         std::vector<std::size_t> wordOfAscii, wordOfIcu;
-        std::string key;
+        std::string classes;
+        std::size_t nextIcuKey = 0;
         for (std::size_t k = 0; k < table_.SpellingCount(); ++k) {
-            const std::string_view text = table_.SpellingText(k);
-            key.clear();
-            const bool ascii = AppendClasses(text, key);
-            if (!ascii) {
-                key.clear();
-                collator_.AppendSortKey(text, key);
-            }
+            classes.clear();
+            const bool ascii = AppendClasses(table_.SpellingText(k), classes);
             KeyIndex& index = ascii ? asciiKeys_ : icuKeys_;
             std::vector<std::size_t>& wordOf = ascii ? wordOfAscii : wordOfIcu;
-            const auto [number, added] = index.Insert(key);
+            const auto [number, added] = index.Insert(ascii ? classes : icuKeys[nextIcuKey++]);
             if (added) {
                 wordOf.push_back(words_.size());
                 const auto spelling = static_cast<std::uint32_t>(k);
@@ -156,6 +156,51 @@ private:
                 Absorb(words_[wordOf[number]], k, table_.SpellingOccurrences(k), table_.SpellingLastSequence(k));
             }
         }
+    }
+
+    // The ICU sort keys of the spellings that byte classes cannot key, in
+    // spelling order. They are most of the cost of ranking a text that is
+    // not plain ASCII, so a second thread, with a collator of its own, makes
+    // half of them when there are many.
+    std::vector<std::string> IcuKeysOfNonAsciiSpellings() const
+    {
+        std::vector<std::size_t> spellings;
+        std::string classes;
+        for (std::size_t k = 0; k < table_.SpellingCount(); ++k) {
+            classes.clear();
+            if (!AppendClasses(table_.SpellingText(k), classes))
+                spellings.push_back(k);
+        }
+        std::vector<std::string> keys(spellings.size());
+        const auto makeKeys = [&](const Collator& collator, std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i)
+                collator.AppendSortKey(table_.SpellingText(spellings[i]), keys[i]);
+        };
+        constexpr std::size_t WorthAThread = 4096;
+        if (spellings.size() < WorthAThread || std::thread::hardware_concurrency() < 2) {
+            makeKeys(collator_, 0, spellings.size());
+            return keys;
+        }
+        const std::size_t half = spellings.size() / 2;
+        const std::unique_ptr<Collator> own = collator_.Clone();
+        std::exception_ptr failure;
+        std::thread helper([&] {
+            try {
+                makeKeys(*own, half, spellings.size());
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        try {
+            makeKeys(collator_, 0, half);
+        } catch (...) {
+            helper.join();
+            throw;
+        }
+        helper.join();
+        if (failure)
+            std::rethrow_exception(failure);
+        return keys;
     }
 
     // The byte classes put the ASCII words in collation order.
