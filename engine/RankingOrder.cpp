@@ -137,7 +137,7 @@ private:
     // Spellings with equal keys are one word.
     void GroupSpellings()
     {
-        const std::vector<std::string> icuKeys = IcuKeysOfNonAsciiSpellings();
+        const auto [firstKeys, secondKeys] = IcuKeysOfNonAsciiSpellings();
         std::vector<std::size_t> wordOfAscii, wordOfIcu;
         std::string classes;
         std::size_t nextIcuKey = 0;
@@ -146,7 +146,13 @@ private:
             const bool ascii = AppendClasses(table_.SpellingText(k), classes);
             KeyIndex& index = ascii ? asciiKeys_ : icuKeys_;
             std::vector<std::size_t>& wordOf = ascii ? wordOfAscii : wordOfIcu;
-            const auto [number, added] = index.Insert(ascii ? classes : icuKeys[nextIcuKey++]);
+            std::string_view key = classes;
+            if (!ascii) {
+                key = nextIcuKey < firstKeys.ends.size() ? firstKeys[nextIcuKey]
+                                                         : secondKeys[nextIcuKey - firstKeys.ends.size()];
+                ++nextIcuKey;
+            }
+            const auto [number, added] = index.Insert(key);
             if (added) {
                 wordOf.push_back(words_.size());
                 const auto spelling = static_cast<std::uint32_t>(k);
@@ -158,11 +164,23 @@ private:
         }
     }
 
+    // Sort keys end to end in one buffer, the cheapest way to hold many.
+    struct Keys {
+        std::string bytes;
+        std::vector<std::size_t> ends;
+        std::string_view operator[](std::size_t i) const
+        {
+            const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+            return std::string_view(bytes).substr(begin, ends[i] - begin);
+        }
+    };
+
     // The ICU sort keys of the spellings that byte classes cannot key, in
-    // spelling order. They are most of the cost of ranking a text that is
-    // not plain ASCII, so a second thread, with a collator of its own, makes
-    // half of them when there are many.
-    std::vector<std::string> IcuKeysOfNonAsciiSpellings() const
+    // spelling order: the keys of the first half, then of the second. They are
+    // most of the cost of ranking a text that is not plain ASCII, so a second
+    // thread, with a collator of its own, makes the second half when there
+    // are many.
+    std::pair<Keys, Keys> IcuKeysOfNonAsciiSpellings() const
     {
         std::vector<std::size_t> spellings;
         std::string classes;
@@ -171,14 +189,17 @@ private:
             if (!AppendClasses(table_.SpellingText(k), classes))
                 spellings.push_back(k);
         }
-        std::vector<std::string> keys(spellings.size());
-        const auto makeKeys = [&](const Collator& collator, std::size_t first, std::size_t last) {
-            for (std::size_t i = first; i < last; ++i)
-                collator.AppendSortKey(table_.SpellingText(spellings[i]), keys[i]);
+        std::pair<Keys, Keys> keys;
+        const auto makeKeys = [&](const Collator& collator, std::size_t first, std::size_t last, Keys& into) {
+            into.ends.reserve(last - first);
+            for (std::size_t i = first; i < last; ++i) {
+                collator.AppendSortKey(table_.SpellingText(spellings[i]), into.bytes);
+                into.ends.push_back(into.bytes.size());
+            }
         };
         constexpr std::size_t WorthAThread = 4096;
         if (spellings.size() < WorthAThread || std::thread::hardware_concurrency() < 2) {
-            makeKeys(collator_, 0, spellings.size());
+            makeKeys(collator_, 0, spellings.size(), keys.first);
             return keys;
         }
         const std::size_t half = spellings.size() / 2;
@@ -186,13 +207,13 @@ private:
         std::exception_ptr failure;
         std::thread helper([&] {
             try {
-                makeKeys(*own, half, spellings.size());
+                makeKeys(*own, half, spellings.size(), keys.second);
             } catch (...) {
                 failure = std::current_exception();
             }
         });
         try {
-            makeKeys(collator_, 0, half);
+            makeKeys(collator_, 0, half, keys.first);
         } catch (...) {
             helper.join();
             throw;
