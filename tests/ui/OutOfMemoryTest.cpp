@@ -1,0 +1,161 @@
+// Memory running out while the main window ranks a big text: the user gets
+// the "Out of memory" failure box, never a crash, and after OK the program
+// goes on and ranks again. Each case runs in a child process of this same
+// program whose address space is limited, once the window and its text are
+// set up, to what it uses then and some room: enough for the window to go on
+// (with much less, Qt's own painting cannot start its threads and hangs), not
+// enough for ranking the text, which then fails while counting or later.
+
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTextStream>
+#include <QTimer>
+#include <QtTest>
+
+#include <fstream>
+#include <string>
+
+#include <sys/resource.h>
+
+#include "TApplication.h"
+#include "TForm1.h"
+#include "TForm2.h"
+#include "TForm4.h"
+#include "TextBox.h"
+
+using namespace lexitally;
+
+namespace {
+
+constexpr char Child[] = "--child";
+
+
+const Collator& English()
+{
+    static const Collator collator("en_US");
+    return collator;
+}
+
+// `count` distinct words, each a letter sequence after `stem`, 12 to a line.
+QString DistinctWords(int count, const QString& stem)
+{
+    QString text;
+    for (int n = 0; n < count; ++n) {
+        text += stem;
+        for (int v = n;; v /= 26) {
+            text += QChar(u'a' + v % 26);
+            if (v < 26)
+                break;
+        }
+        text += n % 12 == 11 ? QStringLiteral("\n") : QStringLiteral(" ");
+    }
+    return text;
+}
+
+long MappedBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stol(line.substr(7)) * 1024;
+    return -1;
+}
+
+QString Rows(TForm1& form)
+{
+    QStringList rows;
+    for (std::int64_t r = 1; r < form.Results().RowCount(); ++r) {
+        const ResultsTable::Row& row = form.Results().RowAt(r);
+        rows << QString::fromStdString(row[0] + " " + row[1] + " " + row[2]);
+    }
+    return rows.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+class OutOfMemoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rankingBeyondMemoryShowsTheBox_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("roomMiB");
+        QTest::newRow("ASCII words, 24 MiB") << "ascii" << "24";
+        QTest::newRow("ASCII words, 96 MiB") << "ascii" << "96";
+        QTest::newRow("accented words, 24 MiB") << "accented" << "24";
+        QTest::newRow("accented words, 96 MiB") << "accented" << "96";
+    }
+    void rankingBeyondMemoryShowsTheBox()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, roomMiB);
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(Child), text, roomMiB});
+        QVERIFY(child.waitForFinished(120000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(out, QStringLiteral("box: Out of memory.\n\nPress Ok to ignore and risk data corruption.\n"
+                                     "Press Cancel to kill the program.\n"
+                                     "after: b 3 1, a 2 2, c 1 3\n"));
+        QCOMPARE(child.exitCode(), 0);
+    }
+};
+
+// As a child: the program's windows with a big text; Rank! under a limit on
+// the address space; the failure box answered with OK; then a small text
+// ranked once more and the program ended with Exit.
+static int runChild(int argc, char** argv, const QString& kind, rlim_t room)
+{
+    TApplication app(argc, argv);
+    TForm1 main(English());
+    TForm2 about;
+    TForm4 help;
+    main.ShowCentred();
+    main.Memo1->setPlainText(DistinctWords(400'000, kind == QLatin1String("ascii") ? QStringLiteral("w")
+                                                                                   : QStringLiteral("\u00E9")));
+    main.Memo1->Utf8Text();  // converted while memory lasts, as typing would have
+    QTextStream out(stdout);
+
+    rlimit unlimited{};
+    getrlimit(RLIMIT_AS, &unlimited);
+    const auto rankAgainAndExit = [&] {
+        main.Memo1->setPlainText(QStringLiteral("b a b c a b"));
+        main.Button5->click();
+        out << "after: " << Rows(main) << "\n";
+        out.flush();
+        main.MenuItem11->trigger();
+    };
+    Application->Boxes().PlayNext([&](QMessageBox& box) {
+        setrlimit(RLIMIT_AS, &unlimited);
+        out << "box: " << box.text() << "\n";
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == QLatin1String("&OK"))
+                button->click();
+        // Once the event loop has the control back from the failed Rank!.
+        QTimer::singleShot(0, &main, rankAgainAndExit);
+    });
+    QTimer::singleShot(0, &main, [&] {
+        const rlimit limit{static_cast<rlim_t>(MappedBytes()) + room, unlimited.rlim_max};
+        setrlimit(RLIMIT_AS, &limit);
+        main.Button5->click();
+        setrlimit(RLIMIT_AS, &unlimited);
+        out << "ranked without running out of memory\n";
+        rankAgainAndExit();
+    });
+    app.exec();
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], Child) == 0)
+        return runChild(argc, argv, QString::fromLocal8Bit(argv[2]), std::stoul(argv[3]) << 20);
+    TApplication app(argc, argv);
+    OutOfMemoryTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "OutOfMemoryTest.moc"
