@@ -1,0 +1,295 @@
+// A long session of the main window: hundreds of Rank! runs on random texts,
+// with Cancel, Clear text, Clear rank, Save, edits of the text and a refused
+// second Rank! fired from timers at random moments, inside a run (while it
+// looks at the event queue) or between runs; Exit during the last run. After
+// every run the grid must hold a consistent table and the window must be
+// idle again; a run that nothing disturbed must give exactly the step-by-step
+// reference's table and caption; every saved file must split into the
+// table's cells and hold exactly the lines of the table it was saved from.
+//
+// LEXITALLY_SOAK_SECONDS bounds the session (default 60), LEXITALLY_SOAK_SEED
+// picks another sequence.
+
+#include <QAction>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FakeWindow.h"
+#include "SlowRankingRun.h"
+#include "TApplication.h"
+#include "TForm1.h"
+#include "TForm2.h"
+#include "TForm4.h"
+#include "TextBox.h"
+
+using namespace lexitally;
+
+namespace {
+
+const Collator& English()
+{
+    static const Collator collator("en_US");
+    return collator;
+}
+
+int EnvironmentNumber(const char* name, int fallback)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::atoi(value) : fallback;
+}
+
+const char* const Vocabulary[] = {
+    "the", "The", "THE", "a", "A", "of", "and", "to", "in", "is", "it", "caf\u00E9", "CAF\u00C9", "cafe",
+    "na\u00EFve", "\u00E9t\u00E9", "\u0434\u043E\u043C", "\u0414\u043E\u043C", "x1", "X1", "9", "10", "world!",
+    "don't", "e-mail", "snake_case", "\u201Cquoted\u201D", "Stra\u00DFe", "strasse", "\u00E5", "aa", "zz"};
+const char* const Gaps[] = {" ", " ", " ", "\n", ", ", ". ", "-", "\t", " (", ") ", "="};
+
+QString RandomText(std::mt19937& random, int words)
+{
+    QString text;
+    for (int i = 0; i < words; ++i) {
+        text += QString::fromUtf8(Vocabulary[random() % std::size(Vocabulary)]);
+        if (random() % 50 == 0)
+            text += QString::number(random() % 1000);
+        text += QString::fromUtf8(Gaps[random() % std::size(Gaps)]);
+    }
+    return text;
+}
+
+std::string FileLines(const ResultsTable& table)
+{
+    std::string lines;
+    for (std::int64_t r = 0; r < table.RowCount(); ++r)
+        lines += table.Cell(0, r) + "\t\t" + table.Cell(1, r) + "\t\t" + table.Cell(2, r) + "\r\n";
+    return lines;
+}
+
+// What is wrong with the table, or nothing: a ranked table (the captions,
+// then words with falling counts and ranks 1..N), or one emptied by Clear
+// rank (every cell empty).
+QString Inconsistency(const ResultsTable& table)
+{
+    bool allEmpty = true;
+    for (std::int64_t r = 0; r < table.RowCount() && allEmpty; ++r)
+        for (const std::string& cell : table.RowAt(r))
+            allEmpty = allEmpty && cell.empty();
+    if (allEmpty)
+        return {};
+    if (table.RowAt(0) != ResultsTable::Row{"Word", "Frequency", "Rank"})
+        return QStringLiteral("no captions in row 0");
+    std::int64_t above = -1;
+    for (std::int64_t r = 1; r < table.RowCount(); ++r) {
+        const ResultsTable::Row& row = table.RowAt(r);
+        if (row[0].empty())
+            return QStringLiteral("row %1 has no word").arg(r);
+        if (row[2] != std::to_string(r))
+            return QStringLiteral("row %1 has the rank %2").arg(r).arg(QString::fromStdString(row[2]));
+        const std::int64_t count = std::stoll(row[1]);
+        if (count < 1 || std::to_string(count) != row[1] || (above >= 0 && count > above))
+            return QStringLiteral("row %1 has the count %2").arg(r).arg(QString::fromStdString(row[1]));
+        above = count;
+    }
+    return {};
+}
+
+// Each line of a saved file split at its double TABs: three cells per line.
+QString ParseError(const std::string& bytes, std::int64_t rows)
+{
+    std::int64_t lines = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++lines) {
+        const std::size_t end = bytes.find("\r\n", at);
+        if (end == std::string::npos)
+            return QStringLiteral("a line without CR LF");
+        const std::string line = bytes.substr(at, end - at);
+        const std::size_t first = line.find("\t\t");
+        const std::size_t second = first == std::string::npos ? first : line.find("\t\t", first + 2);
+        if (second == std::string::npos || line.find('\t', second + 2) != std::string::npos ||
+            line.find_first_of("\r\n") != std::string::npos)
+            return QStringLiteral("line %1 is not three cells").arg(lines + 1);
+        at = end + 2;
+    }
+    return lines == rows ? QString() : QStringLiteral("%1 lines for %2 rows").arg(lines).arg(rows);
+}
+
+}  // namespace
+
+class SoakTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void longSession();
+
+private:
+    enum class Act { Cancel, ClearText, ClearRank, Save, Edit, RankAgain, Count };
+
+    void Save(TForm1& form);
+
+    QTemporaryDir folder_;
+    int saves_ = 0;
+};
+
+void SoakTest::Save(TForm1& form)
+{
+    const QString path = folder_.filePath(QStringLiteral("results-%1.txt").arg(saves_ % 4));
+    std::string expected;
+    std::int64_t rows = 0;
+    QString notice;
+    form.SaveDialogs().PlayNext([&](QFileDialog& dialog) {
+        // The table as it is while the user picks the name is what is saved.
+        expected = FileLines(form.Results());
+        rows = form.Results().RowCount();
+        dialog.selectFile(path);
+        dialog.setResult(QDialog::Accepted);
+    });
+    Application->Boxes().PlayNext([&](QMessageBox& box) {
+        notice = box.text();
+        box.button(QMessageBox::Ok)->click();
+    });
+    form.Button4->click();
+    ++saves_;
+    QCOMPARE(notice, QStringLiteral("File save : ") + path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const std::string saved(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    QCOMPARE(ParseError(saved, rows), QString());
+    QVERIFY2(saved == expected, qPrintable(QStringLiteral("save %1 differs from its table").arg(saves_)));
+}
+
+void SoakTest::longSession()
+{
+    QVERIFY(folder_.isValid());
+    const int seconds = EnvironmentNumber("LEXITALLY_SOAK_SECONDS", 60);
+    const unsigned seed = static_cast<unsigned>(EnvironmentNumber("LEXITALLY_SOAK_SEED", 1));
+    std::mt19937 random(seed);
+
+    TForm1 form(English());
+    TForm2 about;
+    TForm4 help;
+    form.ShowCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    int runs = 0, compared = 0, longRuns = 0, duringRun = 0;
+    int fired[static_cast<int>(Act::Count)] = {};
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+
+    while (elapsed() < std::chrono::seconds(seconds)) {
+        // Mostly short texts; now and then one whose counting spans several
+        // looks at the event queue.
+        const bool longText = random() % 12 == 0;
+        longRuns += longText;
+        form.Memo1->setPlainText(RandomText(random, longText ? 100'000 + static_cast<int>(random() % 150'000)
+                                                             : static_cast<int>(random() % 300)));
+        const std::string text(form.Memo1->Utf8Text().text);
+
+        bool disturbed = false;
+        int lastDelay = 0;
+        const int acts = static_cast<int>(random() % 4);
+        for (int k = 0; k < acts; ++k) {
+            const auto act = static_cast<Act>(random() % static_cast<unsigned>(Act::Count));
+            const int delay = static_cast<int>(random() % (longText ? 40 : 4));
+            lastDelay = std::max(lastDelay, delay);
+            disturbed = disturbed || act == Act::Cancel || act == Act::ClearText || act == Act::ClearRank ||
+                        act == Act::Edit;
+            QTimer::singleShot(delay, &form, [&, act] {
+                ++fired[static_cast<int>(act)];
+                duringRun += form.Ranking().Busy();
+                switch (act) {
+                case Act::Cancel:
+                    form.Button7->click();
+                    break;
+                case Act::ClearText:
+                    form.Button2->click();
+                    break;
+                case Act::ClearRank:
+                    form.Button6->click();
+                    break;
+                case Act::Save:
+                    Save(form);
+                    break;
+                case Act::Edit:
+                    form.Memo1->appendPlainText(QStringLiteral("edited The end"));
+                    break;
+                case Act::RankAgain:
+                    form.Button5Click();  // refused while a run counts
+                    break;
+                case Act::Count:
+                    break;
+                }
+            });
+        }
+        form.Button5->click();
+        ++runs;
+        // The timers that are still due fire now, all before this one.
+        QEventLoop settle;
+        QTimer::singleShot(lastDelay + 1, &settle, &QEventLoop::quit);
+        settle.exec();
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(!form.Ranking().Busy());
+        QVERIFY(!form.ProgressBar1->isVisible() && !form.Button7->isVisible());
+        QVERIFY(form.Button5->isEnabled() && form.MenuItem6->isEnabled());
+        const QString wrong = Inconsistency(form.Results());
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(runs).arg(wrong)));
+
+        if (!disturbed && !longText && !text.empty()) {
+            fakes::FakeWindow reference;
+            reference.text = text;
+            reference::SlowRankingRun(reference, English()).Button5Click();
+            QCOMPARE(form.Results().RowCount(), reference.table.RowCount());
+            for (std::int64_t r = 0; r < reference.table.RowCount(); ++r)
+                QVERIFY2(form.Results().RowAt(r) == reference.table.RowAt(r),
+                         qPrintable(QStringLiteral("run %1, row %2").arg(runs).arg(r)));
+            QCOMPARE(form.Label4->text().toStdString(), reference.caption);
+            ++compared;
+        }
+    }
+
+    // Exit while the last run counts: the run still finishes its table.
+    form.Memo1->setPlainText(RandomText(random, 2'000'000));
+    // The first timer fires at the run's first look at the event queue; the
+    // one it starts, at a later one.
+    QTimer::singleShot(0, &form, [&] { QTimer::singleShot(0, &form, [&] { form.MenuItem11->trigger(); }); });
+    form.Button5->click();
+    ++runs;
+    QVERIFY(Application->Terminated());
+    QCOMPARE(Inconsistency(form.Results()), QString());
+    std::int64_t counted = 0;
+    for (std::int64_t r = 1; r < form.Results().RowCount(); ++r)
+        counted += std::stoll(form.Results().Cell(1, r));
+    QVERIFY2(counted > 0 && counted < 2'000'000, qPrintable(QString::number(counted)));
+    QCOMPARE(form.Results().RowAt(0), (ResultsTable::Row{"Word", "Frequency", "Rank"}));
+
+    qInfo("%d runs (%d long) in %.0f s, seed %u: %d compared with the reference; fired %d Cancel, %d Clear "
+          "text, %d Clear rank, %d Save, %d edits, %d second Rank!, %d of them inside a run; %d files saved",
+          runs, longRuns, std::chrono::duration<double>(elapsed()).count(), seed, compared, fired[0], fired[1],
+          fired[2], fired[3], fired[4], fired[5], duringRun, saves_);
+    QVERIFY(runs >= 100);
+    QVERIFY(saves_ > 0 && duringRun > 0);
+}
+
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    SoakTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "SoakTest.moc"
