@@ -31,6 +31,7 @@
 
 #include "FakeWindow.h"
 #include "SlowRankingRun.h"
+#include "TableChecks.h"
 #include "TApplication.h"
 #include "TForm1.h"
 #include "TForm2.h"
@@ -69,42 +70,6 @@ QString RandomText(std::mt19937& random, int words)
         text += QString::fromUtf8(Gaps[random() % std::size(Gaps)]);
     }
     return text;
-}
-
-std::string FileLines(const ResultsTable& table)
-{
-    std::string lines;
-    for (std::int64_t r = 0; r < table.RowCount(); ++r)
-        lines += table.Cell(0, r) + "\t\t" + table.Cell(1, r) + "\t\t" + table.Cell(2, r) + "\r\n";
-    return lines;
-}
-
-// What is wrong with the table, or nothing: a ranked table (the captions,
-// then words with falling counts and ranks 1..N), or one emptied by Clear
-// rank (every cell empty).
-QString Inconsistency(const ResultsTable& table)
-{
-    bool allEmpty = true;
-    for (std::int64_t r = 0; r < table.RowCount() && allEmpty; ++r)
-        for (const std::string& cell : table.RowAt(r))
-            allEmpty = allEmpty && cell.empty();
-    if (allEmpty)
-        return {};
-    if (table.RowAt(0) != ResultsTable::Row{"Word", "Frequency", "Rank"})
-        return QStringLiteral("no captions in row 0");
-    std::int64_t above = -1;
-    for (std::int64_t r = 1; r < table.RowCount(); ++r) {
-        const ResultsTable::Row& row = table.RowAt(r);
-        if (row[0].empty())
-            return QStringLiteral("row %1 has no word").arg(r);
-        if (row[2] != std::to_string(r))
-            return QStringLiteral("row %1 has the rank %2").arg(r).arg(QString::fromStdString(row[2]));
-        const std::int64_t count = std::stoll(row[1]);
-        if (count < 1 || std::to_string(count) != row[1] || (above >= 0 && count > above))
-            return QStringLiteral("row %1 has the count %2").arg(r).arg(QString::fromStdString(row[1]));
-        above = count;
-    }
-    return {};
 }
 
 // Each line of a saved file split at its double TABs: three cells per line.
@@ -151,7 +116,7 @@ void SoakTest::Save(TForm1& form)
     QString notice;
     form.SaveDialogs().PlayNext([&](QFileDialog& dialog) {
         // The table as it is while the user picks the name is what is saved.
-        expected = FileLines(form.Results());
+        expected = checks::FileLines(form.Results());
         rows = form.Results().RowCount();
         dialog.selectFile(path);
         dialog.setResult(QDialog::Accepted);
@@ -246,8 +211,8 @@ void SoakTest::longSession()
         QVERIFY(!form.Ranking().Busy());
         QVERIFY(!form.ProgressBar1->isVisible() && !form.Button7->isVisible());
         QVERIFY(form.Button5->isEnabled() && form.MenuItem6->isEnabled());
-        const QString wrong = Inconsistency(form.Results());
-        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(runs).arg(wrong)));
+        const std::string wrong = checks::Inconsistency(form.Results());
+        QVERIFY2(wrong.empty(), qPrintable(QStringLiteral("run %1: ").arg(runs) + QString::fromStdString(wrong)));
 
         if (!disturbed && !longText && !text.empty()) {
             fakes::FakeWindow reference;
@@ -270,7 +235,7 @@ void SoakTest::longSession()
     form.Button5->click();
     ++runs;
     QVERIFY(Application->Terminated());
-    QCOMPARE(Inconsistency(form.Results()), QString());
+    QCOMPARE(checks::Inconsistency(form.Results()), std::string());
     std::int64_t counted = 0;
     for (std::int64_t r = 1; r < form.Results().RowCount(); ++r)
         counted += std::stoll(form.Results().Cell(1, r));
