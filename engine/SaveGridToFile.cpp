@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <random>
 #include <string_view>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,33 +95,81 @@ void CheckReplaceable(const std::string& path, const struct stat& status)
     close(fd);
 }
 
-// A name for the new file that hides it from listings and says whose it is.
-std::string TemporaryName(const std::string& name, std::mt19937_64& random)
-{
-    static constexpr std::string_view Prefix = ".";
-    static constexpr std::string_view Marker = ".lexitally-";
-    static constexpr std::string_view Letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    constexpr std::size_t RandomLetters = 6;
+constexpr std::string_view TemporaryMarker = ".lexitally-";
+constexpr std::string_view TemporaryLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t TemporaryRandomLetters = 6;
 
+// What every temporary file beside `name` is called up to its random
+// letters: hidden from listings, and saying whose it is.
+std::string TemporaryPrefix(const std::string& name)
+{
     // Shorten a long name so that the temporary one still fits, without
     // cutting a UTF-8 character in two.
     std::size_t keep = name.size();
-    const std::size_t room = MaxNameBytes - Prefix.size() - Marker.size() - RandomLetters;
+    const std::size_t room = MaxNameBytes - 1 - TemporaryMarker.size() - TemporaryRandomLetters;
     if (keep > room) {
         keep = room;
         while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
             --keep;
     }
-    std::string result;
-    result.append(Prefix).append(name, 0, keep).append(Marker);
-    std::uniform_int_distribution<std::size_t> pick(0, Letters.size() - 1);
-    for (std::size_t i = 0; i < RandomLetters; ++i)
-        result.push_back(Letters[pick(random)]);
+    std::string prefix = ".";
+    prefix.append(name, 0, keep).append(TemporaryMarker);
+    return prefix;
+}
+
+std::string TemporaryName(const std::string& name, std::mt19937_64& random)
+{
+    std::string result = TemporaryPrefix(name);
+    std::uniform_int_distribution<std::size_t> pick(0, TemporaryLetters.size() - 1);
+    for (std::size_t i = 0; i < TemporaryRandomLetters; ++i)
+        result.push_back(TemporaryLetters[pick(random)]);
     return result;
 }
 
-// Creates a new, empty file beside the target; returns its descriptor and
-// sets `tempPath`. Another file of the same name is never touched.
+// Whether `path` still names the file open as `fd`.
+bool StillNamed(int fd, const std::string& path)
+{
+    struct stat open {}, named {};
+    return fstat(fd, &open) == 0 && lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+// A save holds a lock on its temporary file from its creation until the
+// file has taken the target's place, so a temporary file that nobody holds
+// is left over from a save that was killed or lost its machine midway.
+// Those beside `name` are removed, before they can fill the disk that this
+// save needs; any that cannot be opened or locked stay.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name)
+{
+    const std::string prefix = TemporaryPrefix(name);
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        return;  // creating the new file will tell what is wrong with the folder
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view entryName = entry->d_name;
+        if (entryName.size() == prefix.size() + TemporaryRandomLetters && entryName.starts_with(prefix) &&
+            entryName.substr(prefix.size()).find_first_not_of(TemporaryLetters) == std::string_view::npos)
+            stale.emplace_back(entryName);
+    }
+    closedir(listing);
+    for (const std::string& entryName : stale) {
+        const std::string path = (folder == "/" ? std::string() : folder) + "/" + entryName;
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat status {};
+        // While this lock is held no save can take the file up again.
+        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            StillNamed(fd, path))
+            unlink(path.c_str());
+        close(fd);
+    }
+}
+
+// Creates a new, empty file beside the target, locked as one in use; returns
+// its descriptor and sets `tempPath`. Another file of the same name is never
+// touched.
 int CreateTemporary(const std::string& folder, const std::string& name, mode_t mode, std::string& tempPath)
 {
     std::random_device device;
@@ -128,10 +179,20 @@ int CreateTemporary(const std::string& folder, const std::string& name, mode_t m
     for (int attempt = 0;; ++attempt) {
         tempPath = (folder == "/" ? std::string() : folder) + "/" + TemporaryName(name, random);
         const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-        if (fd >= 0)
+        if (fd < 0) {
+            if (errno != EEXIST || attempt + 1 == Attempts)
+                RaiseFileFailure(errno);
+            continue;
+        }
+        // Another save may have taken the new file for a stale one in the
+        // moment before the lock and removed it: then a new one is needed.
+        errno = 0;
+        if (flock(fd, LOCK_EX) == 0 && StillNamed(fd, tempPath))
             return fd;
-        if (errno != EEXIST || attempt + 1 == Attempts)
-            RaiseFileFailure(errno);
+        const int error = errno != 0 ? errno : EEXIST;
+        close(fd);
+        if (attempt + 1 == Attempts)
+            RaiseFileFailure(error);
     }
 }
 
@@ -212,9 +273,16 @@ void SaveGridToFile(const ResultsTable& table, const std::string& fileName)
 
     // A new file gets the permissions any new file gets (umask applies); a
     // replacement is private until it has the old file's owner and mode.
+    RemoveStaleTemporaries(folder, name);
     std::string tempPath;
     int fd = CreateTemporary(folder, name, replacing ? S_IRUSR | S_IWUSR : 0666, tempPath);
+    // The lock goes with the last descriptor of the file, and the file must
+    // stay marked as in use until it has the target's place.
+    int lockFd = -1;
     try {
+        lockFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (lockFd < 0)
+            RaiseFileFailure(errno);
         if (replacing) {
             KeepOwner(fd, old);
             if (fchmod(fd, old.st_mode & 07777) != 0)
@@ -233,8 +301,11 @@ void SaveGridToFile(const ResultsTable& table, const std::string& fileName)
         if (fd >= 0)
             close(fd);
         unlink(tempPath.c_str());
+        if (lockFd >= 0)
+            close(lockFd);
         throw;
     }
+    close(lockFd);
     SyncFolder(folder);
 }
 

@@ -18,7 +18,9 @@ class ResultsTable;
 //
 // Failures are raised as EInOutError, or as Exception for conditions without a
 // code of their own (see RaiseFileFailure). After a failure the old file is as
-// it was and nothing of the attempt is left on the disk.
+// it was and nothing of the attempt is left on the disk. A save killed midway
+// leaves the old file too, and at worst its new one, ".NAME.lexitally-XXXXXX"
+// beside it, which the next save of NAME removes.
 void SaveGridToFile(const ResultsTable& table, const std::string& fileName);
 
 // Writes the same lines to an open file descriptor, in pieces of about 64 KiB
