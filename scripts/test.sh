@@ -34,5 +34,5 @@ cat build-asan/fuzz-summary.txt
 echo "== sanitizer tests and fuzzing: $((SECONDS - started)) s"
 
 started=$SECONDS
-ctest --test-dir build --output-on-failure -j 1 -L 'huge|soak'
+ctest --test-dir build --verbose -j 1 -L 'huge|soak'  # prints the figures
 echo "== long tests: $((SECONDS - started)) s"

@@ -69,6 +69,8 @@ struct HugeCase {
     std::function<std::string(Known&)> make;
 };
 
+void PrintTo(const HugeCase& c, std::ostream* out) { *out << c.name; }
+
 std::string Lower(std::string word)
 {
     for (char& c : word)
