@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "KeyIndex.h"
@@ -205,13 +206,21 @@ private:
         const std::size_t half = spellings.size() / 2;
         const std::unique_ptr<Collator> own = collator_.Clone();
         std::exception_ptr failure;
-        std::thread helper([&] {
-            try {
-                makeKeys(*own, half, spellings.size(), keys.second);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
+        std::thread helper;
+        try {
+            helper = std::thread([&] {
+                try {
+                    makeKeys(*own, half, spellings.size(), keys.second);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had (the system is short of memory or threads):
+            // the keys are made here, all of them.
+            makeKeys(collator_, 0, spellings.size(), keys.first);
+            return keys;
+        }
         try {
             makeKeys(collator_, 0, half, keys.first);
         } catch (...) {
