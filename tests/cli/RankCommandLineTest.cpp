@@ -26,33 +26,17 @@
 #include "FakeWindow.h"
 #include "RankingRun.h"
 #include "SaveGridToFile.h"
+#include "TestFiles.h"
 
 namespace lexitally {
 namespace {
 
 namespace fs = std::filesystem;
+using testfiles::NamesIn;
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
 const std::string Usage = "Try 'lexitally-rank --help' for more information.\n";
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::vector<std::string> NamesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 struct Outcome {
     int status = -1;

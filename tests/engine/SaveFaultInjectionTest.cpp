@@ -28,12 +28,16 @@
 #include "Exception.h"
 #include "ResultsTable.h"
 #include "SaveGridToFile.h"
+#include "TestFiles.h"
 #include "TableChecks.h"
 
 namespace lexitally {
 namespace {
 
 namespace fs = std::filesystem;
+using testfiles::NamesIn;
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 using Clock = std::chrono::steady_clock;
 
 const std::string OldContent = "old results that must survive\r\n";
@@ -46,26 +50,6 @@ ResultsTable TableOf(int rows, const std::string& stem)
     for (int r = 1; r <= rows; ++r)
         table.RowAt(r) = {stem + std::to_string(r), std::to_string(rows + 1 - r), std::to_string(r)};
     return table;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::vector<std::string> NamesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A save in a forked child, its outcome as one line: "saved", or the kind,

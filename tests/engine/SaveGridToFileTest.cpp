@@ -33,6 +33,7 @@
 #include "FileFailure.h"
 #include "ResultsTable.h"
 #include "SaveGridToFile.h"
+#include "TestFiles.h"
 
 extern char** environ;
 
@@ -40,6 +41,8 @@ namespace lexitally {
 namespace {
 
 namespace fs = std::filesystem;
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
 constexpr uid_t Nobody = 65534;
 constexpr gid_t NoGroup = 65534;
@@ -65,17 +68,6 @@ ResultsTable LargeTable()
     for (std::int64_t row = 0; row < table.RowCount(); ++row)
         table.RowAt(row) = {"word" + std::to_string(row), std::to_string(row), std::to_string(row)};
     return table;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
 }
 
 // The names in a folder, sorted; a stray temporary file shows here.
