@@ -56,9 +56,8 @@ class RankCommandLine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "lexitally-cli-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = testfiles::NewTempFolder("lexitally-cli");
+        ASSERT_FALSE(root_.empty());
         work_ = root_ / "work";
         fs::create_directory(work_);
     }

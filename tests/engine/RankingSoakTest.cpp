@@ -20,6 +20,7 @@
 #include "SaveGridToFile.h"
 #include "SlowRankingRun.h"
 #include "TableChecks.h"
+#include "TestFiles.h"
 
 namespace lexitally {
 namespace {
@@ -59,9 +60,8 @@ std::string ReadFile(const fs::path& path)
 
 TEST(RankingSoak, ManyRunsWithUserActionsStayConsistent)
 {
-    std::string pattern = (fs::temp_directory_path() / "lexitally-soak-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern;
+    const fs::path folder = testfiles::NewTempFolder("lexitally-soak");
+    ASSERT_FALSE(folder.empty());
 
     std::mt19937 random(5);
     FakeWindow window;

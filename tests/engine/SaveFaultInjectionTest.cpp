@@ -100,12 +100,39 @@ class SaveFaultInjection : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "lexitally-faults-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = testfiles::NewTempFolder("lexitally-faults");
+        ASSERT_FALSE(dir_.empty());
         target_ = dir_ / "results.txt";
     }
     void TearDown() override { fs::remove_all(dir_); }
+
+    // A child process that saves `table` to the target.
+    pid_t StartSaving(const ResultsTable& table)
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            try {
+                SaveGridToFile(table, target_.string());
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        return pid;
+    }
+
+    // Whether the target's temporary file appears within 20 seconds.
+    bool WaitUntilWriting()
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < deadline) {
+            for (const std::string& name : NamesIn(dir_))
+                if (IsTemporaryOf(name, "results.txt"))
+                    return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    }
 
     fs::path dir_;
     fs::path target_;
@@ -162,25 +189,9 @@ TEST_F(SaveFaultInjection, KilledSaveLeavesTheOldFileAndTheNextSaveTidiesUp)
     for (int attempt = 0; attempt < 8; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         WriteFile(target_, OldContent);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            try {
-                SaveGridToFile(large, target_.string());
-            } catch (...) {
-                _exit(1);
-            }
-            _exit(0);
-        }
+        const pid_t pid = StartSaving(large);
         // Killed once the temporary file has appeared, a moment later.
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        bool writing = false;
-        while (!writing && Clock::now() < deadline) {
-            for (const std::string& name : NamesIn(dir_))
-                writing = writing || IsTemporaryOf(name, "results.txt");
-            if (!writing)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        ASSERT_TRUE(writing) << "the save never started writing";
+        ASSERT_TRUE(WaitUntilWriting()) << "the save never started writing";
         std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
         kill(pid, SIGKILL);
         int status = 0;
@@ -210,22 +221,8 @@ TEST_F(SaveFaultInjection, ASaveUnderWayInAnotherProcessKeepsItsTemporaryFile)
     const ResultsTable large = TableOf(1'500'000, "slowword");
     const ResultsTable small = TableOf(3, "quick");
     WriteFile(target_, OldContent);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        try {
-            SaveGridToFile(large, target_.string());
-        } catch (...) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    bool writing = false;
-    while (!writing && Clock::now() < deadline) {
-        for (const std::string& name : NamesIn(dir_))
-            writing = writing || IsTemporaryOf(name, "results.txt");
-    }
-    ASSERT_TRUE(writing);
+    const pid_t pid = StartSaving(large);
+    ASSERT_TRUE(WaitUntilWriting());
     SaveGridToFile(small, target_.string());  // meanwhile, here
     int status = 0;
     waitpid(pid, &status, 0);

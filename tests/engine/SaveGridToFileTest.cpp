@@ -169,9 +169,8 @@ class SaveGridToFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "lexitally-save-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = testfiles::NewTempFolder("lexitally-save");
+        ASSERT_FALSE(dir_.empty());
         // Lets the unprivileged user of the permission cases reach the cases' folders.
         fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+
 // Files as the tests of saving and of the command line look at them.
 namespace lexitally::testfiles {
 
@@ -29,6 +31,16 @@ inline std::vector<std::string> NamesIn(const std::filesystem::path& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// A new, empty folder under the system's temporary folder, named after
+// `prefix`; an empty path when none could be made.
+inline std::filesystem::path NewTempFolder(const std::string& prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return {};
+    return pattern;
 }
 
 }  // namespace lexitally::testfiles

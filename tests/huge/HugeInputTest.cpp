@@ -38,6 +38,7 @@
 #include "RankingRun.h"
 #include "SlowRankingRun.h"
 #include "SlowWordExtraction.h"
+#include "TestFiles.h"
 
 extern char** environ;
 
@@ -290,9 +291,8 @@ class HugeInput : public ::testing::TestWithParam<HugeCase> {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "lexitally-huge-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = testfiles::NewTempFolder("lexitally-huge");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override { fs::remove_all(dir_); }
 
