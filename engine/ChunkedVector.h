@@ -27,6 +27,8 @@ public:
         (*this)[size_++] = value;
     }
 
+    void pop_back() { --size_; }
+
 private:
     std::vector<std::unique_ptr<T[]>> chunks_;
     std::size_t size_ = 0;

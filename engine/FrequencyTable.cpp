@@ -42,22 +42,75 @@ FrequencyTable::FrequencyTable(const Collator& collator, std::int64_t expectedWo
 
 FrequencyTable::~FrequencyTable() = default;
 
-void FrequencyTable::Insert(std::string_view word, std::uint64_t head, std::uint64_t hash, std::uint64_t sequence)
+std::size_t FrequencyTable::Insert(std::string_view word, std::uint64_t head, std::uint64_t hash,
+                                  std::uint64_t sequence)
 {
     if (2 * (spellings_.size() + 1) > slots_.size())
         Grow();
     spellings_.push_back(Spelling{Store(word), hash, 1, sequence, static_cast<std::uint32_t>(word.size())});
-    Place(Slot{head, LengthAndHash(word.size(), hash), static_cast<std::uint32_t>(spellings_.size())}, hash,
-          slots_);
+    return Place(Slot{head, LengthAndHash(word.size(), hash), static_cast<std::uint32_t>(spellings_.size())},
+                 hash, slots_);
 }
 
-void FrequencyTable::Place(const Slot& slot, std::uint64_t hash, std::vector<Slot>& slots)
+std::size_t FrequencyTable::Place(const Slot& slot, std::uint64_t hash, std::vector<Slot>& slots)
 {
     const std::size_t mask = slots.size() - 1;
     std::size_t i = hash & mask;
     while (slots[i].spelling != 0)
         i = (i + 1) & mask;
     slots[i] = slot;
+    return i;
+}
+
+void FrequencyTable::RecordUndoable(std::string_view word, std::uint64_t sequence)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
+    const bytehash::HeadAndHash key = bytehash::Hash(bytes, word.size(), bytes + word.size());
+    std::size_t slot = 0;
+    if (Spelling* s = Find(word, key, slot)) {
+        undo_ = Undo{false, 0, slots_[slot].spelling - 1, s->lastSequence};
+        ++s->count;
+        s->lastSequence = sequence;
+        return;
+    }
+    undo_ = Undo{true, Insert(word, key.head, key.hash, sequence), 0, 0};
+}
+
+void FrequencyTable::UndoLastRecord()
+{
+    if (!undo_.inserted) {
+        Spelling& s = spellings_[undo_.spelling];
+        --s.count;
+        s.lastSequence = undo_.lastSequence;
+        return;
+    }
+    // The word was the last one placed, so no other word's probe sequence
+    // runs through its slot: the slot can simply be freed.
+    slots_[undo_.slot] = Slot{0, 0, 0};
+    const Spelling& s = spellings_[spellings_.size() - 1];
+    if (s.bytes + s.length == arenaNext_) {
+        arenaNext_ -= s.length;
+        arenaLeft_ += s.length;
+    }
+    spellings_.pop_back();
+}
+
+void FrequencyTable::Absorb(const FrequencyTable& later, std::uint64_t sequenceBase)
+{
+    for (std::size_t k = 0; k < later.spellings_.size(); ++k) {
+        const Spelling& from = later.spellings_[k];
+        const std::string_view word(from.bytes, from.length);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(from.bytes);
+        const bytehash::HeadAndHash key = bytehash::Hash(bytes, word.size(), bytes + word.size());
+        std::size_t slot = 0;
+        if (Spelling* s = Find(word, key, slot)) {
+            s->count += from.count;
+            s->lastSequence = sequenceBase + from.lastSequence;
+            continue;
+        }
+        Insert(word, key.head, key.hash, sequenceBase + from.lastSequence);
+        spellings_[spellings_.size() - 1].count = from.count;
+    }
 }
 
 void FrequencyTable::Grow()

@@ -37,22 +37,13 @@ public:
     [[gnu::always_inline]] void Record(std::string_view word, std::uint64_t sequence, const char* readableEnd)
     {
         const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
-        const std::size_t length = word.size();
         const bytehash::HeadAndHash key =
-            bytehash::Hash(bytes, length, reinterpret_cast<const unsigned char*>(readableEnd));
-        const std::uint32_t lengthAndHash = LengthAndHash(length, key.hash);
-        for (std::size_t i = key.hash & mask_;; i = (i + 1) & mask_) {
-            const Slot& slot = slots_[i];
-            if (slot.spelling == 0)
-                break;
-            if (slot.head != key.head || slot.lengthAndHash != lengthAndHash)
-                continue;
-            Spelling& s = spellings_[slot.spelling - 1];
-            if (length <= 8 || SameTail(s, bytes, length)) {
-                ++s.count;
-                s.lastSequence = sequence;
-                return;
-            }
+            bytehash::Hash(bytes, word.size(), reinterpret_cast<const unsigned char*>(readableEnd));
+        std::size_t slot;
+        if (Spelling* s = Find(word, key, slot)) {
+            ++s->count;
+            s->lastSequence = sequence;
+            return;
         }
         Insert(word, key.head, key.hash, sequence);
     }
@@ -60,6 +51,18 @@ public:
     {
         Record(word, sequence, word.data() + word.size());
     }
+
+    // Record(), remembering what it changed so that UndoLastRecord() can take
+    // it back: a word is recorded before messages are processed and taken
+    // back if they stop the counting, which spares keeping a copy of it
+    // while handlers may replace the text.
+    void RecordUndoable(std::string_view word, std::uint64_t sequence);
+    // Takes back the RecordUndoable() just made; nothing may come between.
+    void UndoLastRecord();
+
+    // Adds the counts of `later`, whose words all came after the words
+    // recorded here: its sequence numbers are taken as following `sequenceBase`.
+    void Absorb(const FrequencyTable& later, std::uint64_t sequenceBase);
 
     bool Empty() const { return spellings_.empty(); }
 
@@ -116,10 +119,33 @@ private:
                    bytehash::Load64(bytes + length - 8);
         return std::memcmp(s.bytes + 8, bytes + 8, length - 8) == 0;
     }
-    [[gnu::noinline]] void Insert(std::string_view word, std::uint64_t head, std::uint64_t hash,
-                                  std::uint64_t sequence);
+    // Returns the slot that now holds the word.
+    [[gnu::noinline]] std::size_t Insert(std::string_view word, std::uint64_t head, std::uint64_t hash,
+                                         std::uint64_t sequence);
+    // The spelling that is `word`, if recorded, and its slot; else null and
+    // the free slot where the search ended.
+    [[gnu::always_inline]] Spelling* Find(std::string_view word, const bytehash::HeadAndHash& key,
+                                          std::size_t& slotIndex)
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
+        const std::uint32_t lengthAndHash = LengthAndHash(word.size(), key.hash);
+        for (std::size_t i = key.hash & mask_;; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (slot.spelling == 0) {
+                slotIndex = i;
+                return nullptr;
+            }
+            if (slot.head != key.head || slot.lengthAndHash != lengthAndHash)
+                continue;
+            Spelling& s = spellings_[slot.spelling - 1];
+            if (word.size() <= 8 || SameTail(s, bytes, word.size())) {
+                slotIndex = i;
+                return &s;
+            }
+        }
+    }
     void Grow();
-    static void Place(const Slot& slot, std::uint64_t hash, std::vector<Slot>& slots);
+    static std::size_t Place(const Slot& slot, std::uint64_t hash, std::vector<Slot>& slots);
     const char* Store(std::string_view word);
 
     const Collator* collator_;
@@ -129,6 +155,14 @@ private:
     std::vector<std::unique_ptr<char[]>> arena_;
     char* arenaNext_ = nullptr;
     std::size_t arenaLeft_ = 0;
+
+    // What RecordUndoable() changed.
+    struct Undo {
+        bool inserted = false;
+        std::size_t slot = 0;            // when inserted
+        std::size_t spelling = 0;        // when counted into an existing one
+        std::uint64_t lastSequence = 0;  // the one it had before
+    } undo_;
 };
 
 }  // namespace lexitally

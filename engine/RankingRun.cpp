@@ -2,20 +2,14 @@
 
 #include <string>
 
+#include "CountingLoop.h"
 #include "FrequencyTable.h"
 #include "ResultsTable.h"
 #include "WordExtraction.h"
-#include "WordScanner.h"
 
 namespace lexitally {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// How many words pass between two looks at the clock when messages are
-// processed by time; small enough to stay well under a millisecond.
-constexpr std::uint64_t kClockCheckMask = 1023;
 
 class BusyFlag {
 public:
@@ -38,67 +32,6 @@ public:
 private:
     RankingHooks& hooks_;
 };
-
-// Counting: every word of the text, read anew after messages were processed
-// (only a handler can change it), until the first missing word, "Cancel" or a
-// termination request. The word fetched when the counting is stopped is not
-// counted.
-void CountWordsInto(FrequencyTable& wordList, RankingHooks& hooks, const bool& cancelRequested,
-                    std::chrono::nanoseconds interval)
-{
-    InputText input = hooks.ReadInputText();
-    std::string_view text = input.text;
-    std::uint64_t revision = input.revision;
-    WordScanner scanner(text);
-    std::uint64_t next = 1;        // the number of the word fetched next
-    std::int64_t pendingSteps = 0; // progress not yet handed to the hook
-    bool processEveryWord = interval.count() <= 0;
-    bool firstWord = true;
-    Clock::time_point lastProcessed{};
-
-    for (;;) {
-        const WordSpan span = scanner.Next();
-        ++pendingSteps;
-        const std::uint64_t number = next++;
-
-        const bool process = processEveryWord || firstWord ||
-                             ((number & kClockCheckMask) == 0 && Clock::now() - lastProcessed >= interval);
-        if (!process) {
-            if (span.empty())
-                break;
-            wordList.Record(std::string_view(text.data() + span.begin, span.end - span.begin), number,
-                            text.data() + text.size());
-            continue;
-        }
-
-        // Handlers may replace the text, so the word is kept aside first.
-        const std::string word(text.substr(span.begin, span.end - span.begin));
-        firstWord = false;
-        hooks.AdvanceProgress(pendingSteps);
-        pendingSteps = 0;
-        hooks.ProcessPendingMessages();
-        if (!processEveryWord)
-            lastProcessed = Clock::now();
-        if (hooks.TerminationRequested() || cancelRequested || word.empty())
-            break;
-        wordList.Record(word, number);
-
-        input = hooks.ReadInputText();
-        if (input.revision != revision) {
-            // Edited meanwhile: word `next` of the new text follows.
-            revision = input.revision;
-            text = input.text;
-            scanner = WordScanner(text, LocateWord(text, next).begin);
-        } else if (input.text.data() != text.data()) {
-            // The same text in another buffer: carry on at the same place.
-            const std::size_t resume = span.end;
-            text = input.text;
-            scanner = WordScanner(text, resume);
-        }
-    }
-    if (pendingSteps != 0)
-        hooks.AdvanceProgress(pendingSteps);
-}
 
 // The results table: captions in row 0, then one row per word, most frequent
 // first, numbered by rank. A run that counted nothing leaves the header only.
@@ -126,6 +59,7 @@ void RankingRun::Button5Click()
     BusyFlag busy(busy_);
 
     CancelRequested = false;
+    countedInTwoParts_ = false;
     if (hooks_.ReadInputText().text.empty())
         return;
 
@@ -139,7 +73,9 @@ void RankingRun::Button5Click()
         // size it.
         FrequencyTable wordList(collator_, wordCount);
 
-        CountWordsInto(wordList, hooks_, CancelRequested, interval_);
+        CountingLoop counting(wordList, hooks_, CancelRequested, collator_, {interval_, splitFrom_});
+        counting.Run(wordCount);
+        countedInTwoParts_ = counting.CountedInTwoParts();
         wordList.FinishCounting();
         {
             TableUpdate update(hooks_);
