@@ -23,6 +23,15 @@ std::pair<std::size_t, bool> KeyIndex::Insert(std::string_view key)
     return {ends_.size() - 1, true};
 }
 
+void KeyIndex::Reserve(std::size_t keys, std::size_t bytes)
+{
+    bytes_.reserve(bytes);
+    ends_.reserve(keys);
+    hashes_.reserve(keys);
+    while (slots_.size() < 2 * keys)
+        Grow();
+}
+
 void KeyIndex::Grow()
 {
     std::vector<std::uint32_t> slots(slots_.size() * 2, 0);

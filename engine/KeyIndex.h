@@ -14,6 +14,8 @@ class KeyIndex {
 public:
     // The number of `key` and whether it was added just now.
     std::pair<std::size_t, bool> Insert(std::string_view key);
+    // Makes room for `keys` keys of `bytes` bytes in all.
+    void Reserve(std::size_t keys, std::size_t bytes);
     std::string_view Key(std::size_t i) const
     {
         const std::size_t begin = i == 0 ? 0 : ends_[i - 1];

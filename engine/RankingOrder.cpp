@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <span>
 #include <exception>
 #include <memory>
 #include <string>
@@ -71,6 +72,23 @@ void SortByKey(std::vector<std::size_t>& members, KeyOf keyOf)
         members[i] = headed[i].second;
 }
 
+// Whether a + suffix sorts before b + suffix, bytes compared unsigned, as
+// std::string compares them, without making either string.
+bool LessWithSuffix(std::string_view a, std::string_view b, std::string_view suffix)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    if (const int order = a.substr(0, common).compare(b.substr(0, common)); order != 0)
+        return order < 0;
+    const auto at = [&](std::string_view s, std::size_t i) {
+        return static_cast<unsigned char>(i < s.size() ? s[i] : suffix[i - s.size()]);
+    };
+    const std::size_t end = std::min(a.size(), b.size()) + suffix.size();
+    for (std::size_t i = common; i < end; ++i)
+        if (at(a, i) != at(b, i))
+            return at(a, i) < at(b, i);
+    return a.size() < b.size();
+}
+
 std::string Item(std::string_view word, std::int64_t count)
 {
     std::string item(word);
@@ -90,8 +108,13 @@ public:
         MatchOthersWithAscii();
         std::vector<FrequencyTable::RankedWord> ranked;
         ranked.reserve(words_.size());
-        for (const std::vector<std::size_t>& run : RunsOfEqualCount()) {
-            std::vector<std::size_t> ordered = OrderRun(run);
+        std::vector<std::size_t> runEnds;
+        const std::vector<std::size_t> byCount = ByCount(runEnds);
+        std::size_t runStart = 0;
+        for (const std::size_t runEnd : runEnds) {
+            const std::vector<std::size_t> ordered =
+                OrderRun(std::span<const std::size_t>(byCount).subspan(runStart, runEnd - runStart));
+            runStart = runEnd;
             for (auto it = ordered.rbegin(); it != ordered.rend(); ++it)  // descending
                 ranked.push_back({table_.SpellingText(words_[*it].latest), words_[*it].count});
         }
@@ -111,17 +134,21 @@ private:
         bool merged = false;           // counted into an ASCII word
     };
 
-    bool AppendClasses(std::string_view text, std::string& key) const
+    // The byte-class key of `text`; false when a byte has no class.
+    bool ClassKey(std::string_view text, std::string& key) const
     {
         if (!collator_.HasAsciiClasses())
             return false;
+        key.resize(text.size());
+        char* out = key.data();
         for (unsigned char byte : text) {
             const std::uint8_t cls = collator_.AsciiClass(byte);
             if (cls == 0)
                 return false;
-            if (cls != Collator::kIgnorableAscii)
-                key.push_back(static_cast<char>(cls));
+            *out = static_cast<char>(cls);
+            out += cls != Collator::kIgnorableAscii;
         }
+        key.resize(static_cast<std::size_t>(out - key.data()));
         return true;
     }
 
@@ -135,32 +162,51 @@ private:
             into.latest = static_cast<std::uint32_t>(spelling);
     }
 
-    // Spellings with equal keys are one word.
+    // Spellings with equal keys are one word. The byte-class keys are made
+    // first, then the ICU keys of the spellings that have none, on two
+    // threads when there are many; the words are then formed in spelling order.
     void GroupSpellings()
     {
-        const auto [firstKeys, secondKeys] = IcuKeysOfNonAsciiSpellings();
-        std::vector<std::size_t> wordOfAscii, wordOfIcu;
+        const std::size_t spellings = table_.SpellingCount();
+        constexpr std::uint32_t None = UINT32_MAX;
+        std::vector<std::uint32_t> asciiKeyOf(spellings, None);
+        std::vector<std::size_t> others;
+        std::size_t bytes = 0;
+        for (std::size_t k = 0; k < spellings; ++k)
+            bytes += table_.SpellingText(k).size();
+        asciiKeys_.Reserve(spellings, bytes);
         std::string classes;
+        for (std::size_t k = 0; k < spellings; ++k) {
+            if (ClassKey(table_.SpellingText(k), classes))
+                asciiKeyOf[k] = static_cast<std::uint32_t>(asciiKeys_.Insert(classes).first);
+            else
+                others.push_back(k);
+        }
+        const auto [firstKeys, secondKeys] = IcuKeysOf(others);
+        icuKeys_.Reserve(others.size(), firstKeys.bytes.size() + secondKeys.bytes.size());
+
+        std::vector<std::uint32_t> wordOfAscii(asciiKeys_.size(), None);
+        std::vector<std::uint32_t> wordOfIcu(others.size(), None);
+        words_.reserve(asciiKeys_.size() + others.size());
         std::size_t nextIcuKey = 0;
-        for (std::size_t k = 0; k < table_.SpellingCount(); ++k) {
-            classes.clear();
-            const bool ascii = AppendClasses(table_.SpellingText(k), classes);
-            KeyIndex& index = ascii ? asciiKeys_ : icuKeys_;
-            std::vector<std::size_t>& wordOf = ascii ? wordOfAscii : wordOfIcu;
-            std::string_view key = classes;
+        for (std::size_t k = 0; k < spellings; ++k) {
+            const bool ascii = asciiKeyOf[k] != None;
+            std::size_t number = asciiKeyOf[k];
             if (!ascii) {
-                key = nextIcuKey < firstKeys.ends.size() ? firstKeys[nextIcuKey]
-                                                         : secondKeys[nextIcuKey - firstKeys.ends.size()];
+                const std::string_view key = nextIcuKey < firstKeys.ends.size()
+                                                 ? firstKeys[nextIcuKey]
+                                                 : secondKeys[nextIcuKey - firstKeys.ends.size()];
                 ++nextIcuKey;
+                number = icuKeys_.Insert(key).first;
             }
-            const auto [number, added] = index.Insert(key);
-            if (added) {
-                wordOf.push_back(words_.size());
+            std::uint32_t& word = (ascii ? wordOfAscii : wordOfIcu)[number];
+            if (word == None) {
+                word = static_cast<std::uint32_t>(words_.size());
                 const auto spelling = static_cast<std::uint32_t>(k);
                 words_.push_back(Word{table_.SpellingOccurrences(k), static_cast<std::uint32_t>(number), spelling,
                                       spelling, 0, ascii});
             } else {
-                Absorb(words_[wordOf[number]], k, table_.SpellingOccurrences(k), table_.SpellingLastSequence(k));
+                Absorb(words_[word], k, table_.SpellingOccurrences(k), table_.SpellingLastSequence(k));
             }
         }
     }
@@ -176,20 +222,13 @@ private:
         }
     };
 
-    // The ICU sort keys of the spellings that byte classes cannot key, in
-    // spelling order: the keys of the first half, then of the second. They are
+    // The ICU sort keys of `spellings`, in their order: the keys of the first
+    // half, then of the second. They are
     // most of the cost of ranking a text that is not plain ASCII, so a second
     // thread, with a collator of its own, makes the second half when there
     // are many.
-    std::pair<Keys, Keys> IcuKeysOfNonAsciiSpellings() const
+    std::pair<Keys, Keys> IcuKeysOf(const std::vector<std::size_t>& spellings) const
     {
-        std::vector<std::size_t> spellings;
-        std::string classes;
-        for (std::size_t k = 0; k < table_.SpellingCount(); ++k) {
-            classes.clear();
-            if (!AppendClasses(table_.SpellingText(k), classes))
-                spellings.push_back(k);
-        }
         std::pair<Keys, Keys> keys;
         const auto makeKeys = [&](const Collator& collator, std::size_t first, std::size_t last, Keys& into) {
             into.ends.reserve(last - first);
@@ -283,44 +322,50 @@ private:
         }
     }
 
-    // The words, most frequent first, in runs of equal count; the ASCII
-    // words of a run in collation order.
-    std::vector<std::vector<std::size_t>> RunsOfEqualCount() const
+    // The words, most frequent first: runs of equal count, each ending
+    // before the next of `runEnds`; the ASCII words of a run in collation
+    // order, the others after them.
+    std::vector<std::size_t> ByCount(std::vector<std::size_t>& runEnds) const
     {
-        // The ASCII words in collation order, then the others.
         std::vector<std::size_t> words = asciiInOrder_;
         for (std::size_t w = 0; w < words_.size(); ++w)
             if (!words_[w].ascii && !words_[w].merged)
                 words.push_back(w);
-        // Sorted into runs by count, keeping that order within a run: few
-        // counts are distinct, and most are small.
-        std::int64_t largest = 0;
-        for (std::size_t w : words)
-            largest = std::max(largest, words_[w].count);
-        std::vector<std::int64_t> counts;
-        if (largest <= static_cast<std::int64_t>(8 * words.size() + 64)) {
-            std::vector<bool> present(static_cast<std::size_t>(largest) + 1);
-            for (std::size_t w : words)
-                present[static_cast<std::size_t>(words_[w].count)] = true;
-            for (std::int64_t c = largest; c > 0; --c)
-                if (present[static_cast<std::size_t>(c)])
-                    counts.push_back(c);
-        } else {
-            for (std::size_t w : words)
-                counts.push_back(words_[w].count);
-            std::sort(counts.begin(), counts.end(), std::greater<>());
-            counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
-        }
-        std::vector<std::vector<std::size_t>> runs(counts.size());
+        // Most counts are small: those go by a counting sort, the few large
+        // ones by a stable sort in front of them. Both keep the order within
+        // a run.
+        constexpr std::int64_t Small = 1024;
+        std::vector<std::size_t> sorted;
+        sorted.reserve(words.size());
+        std::vector<std::size_t> next(Small + 1);
         for (std::size_t w : words) {
-            const auto run = std::lower_bound(counts.begin(), counts.end(), words_[w].count, std::greater<>());
-            runs[static_cast<std::size_t>(run - counts.begin())].push_back(w);
+            if (words_[w].count > Small)
+                sorted.push_back(w);
+            else
+                ++next[static_cast<std::size_t>(words_[w].count)];
         }
-        return runs;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](std::size_t a, std::size_t b) { return words_[a].count > words_[b].count; });
+        std::size_t place = sorted.size();
+        for (std::size_t c = Small + 1; c-- > 1;) {
+            const std::size_t members = next[c];
+            next[c] = place;
+            place += members;
+        }
+        sorted.resize(words.size());
+        for (std::size_t w : words)
+            if (words_[w].count <= Small)
+                sorted[next[static_cast<std::size_t>(words_[w].count)]++] = w;
+
+        runEnds.clear();
+        for (std::size_t i = 1; i <= sorted.size(); ++i)
+            if (i == sorted.size() || words_[sorted[i]].count != words_[sorted[i - 1]].count)
+                runEnds.push_back(i);
+        return sorted;
     }
 
     // The words of one count in ascending order of their items.
-    std::vector<std::size_t> OrderRun(const std::vector<std::size_t>& run)
+    std::vector<std::size_t> OrderRun(std::span<const std::size_t> run)
     {
         const std::int64_t count = run.empty() ? 0 : words_[run.front()].count;
         std::vector<std::size_t> ascii, others;
@@ -330,7 +375,7 @@ private:
         // ASCII items compare by the classes of word, "=" and count: as their
         // words do, except within runs that share a prefix (see OrderByIcuKeys).
         std::string suffix;
-        AppendClasses("=" + std::to_string(count), suffix);
+        ClassKey("=" + std::to_string(count), suffix);
         std::vector<std::size_t> orderedAscii = ascii;
         for (std::size_t start = 0; start < orderedAscii.size();) {
             const std::string_view root = KeyOf(words_[orderedAscii[start]]);
@@ -338,9 +383,11 @@ private:
             while (end < orderedAscii.size() && KeyOf(words_[orderedAscii[end]]).starts_with(root))
                 ++end;
             if (end - start > 1)
-                SortRangeByItemKeys(orderedAscii, start, end, [&](std::size_t w) {
-                    return std::string(KeyOf(words_[w])) + suffix;
-                });
+                std::stable_sort(orderedAscii.begin() + static_cast<std::ptrdiff_t>(start),
+                                 orderedAscii.begin() + static_cast<std::ptrdiff_t>(end),
+                                 [&](std::size_t a, std::size_t b) {
+                                     return LessWithSuffix(KeyOf(words_[a]), KeyOf(words_[b]), suffix);
+                                 });
             start = end;
         }
 
