@@ -46,21 +46,43 @@ void CountingLoop::Run(std::int64_t expectedWords)
     StartLastPart(expectedWords);
 
     for (;;) {
-        const WordSpan span = scanner_.Next();
-        ++pendingSteps_;
-        const std::uint64_t number = next_++;
-        if (span.begin >= lastPartFrom_) {
-            if (JoinLastPart(span, number) == Outcome::Stop)
+        // The words that need nothing but counting, with the loop's state in
+        // locals: the table's stores could otherwise alias the members, which
+        // would then be reloaded for every word.
+        WordScanner scanner = scanner_;
+        const std::string_view text = text_;
+        const std::size_t lastPartFrom = lastPartFrom_;
+        const bool everyWord = settings_.messageInterval.count() <= 0 || firstWord_;
+        const Clock::time_point due = lastProcessed_ + settings_.messageInterval;
+        std::uint64_t number = next_;
+        std::int64_t steps = pendingSteps_;
+        WordSpan span;
+        bool messagesDue = everyWord;
+        for (;; ++number) {
+            span = scanner.Next();
+            ++steps;
+            if (span.begin >= lastPartFrom || messagesDue)
                 break;
-            continue;
-        }
-        if (!TimeForMessages(number)) {
+            if ((number & kClockCheckMask) == 0 && Clock::now() >= due) {
+                messagesDue = true;
+                break;
+            }
             if (span.empty())
                 break;
-            wordList_.Record(text_.substr(span.begin, span.end - span.begin), number, text_.data() + text_.size());
-            continue;
+            wordList_.Record(text.substr(span.begin, span.end - span.begin), number, text.data() + text.size());
         }
-        if (ProcessMessages(span, number) == Outcome::Stop)
+        scanner_ = scanner;
+        next_ = number + 1;
+        pendingSteps_ = steps;
+
+        Outcome outcome;
+        if (span.begin >= lastPartFrom)
+            outcome = JoinLastPart(span, number);
+        else if (messagesDue)
+            outcome = ProcessMessages(span, number);
+        else
+            outcome = Outcome::Stop;  // the end of the text, with no messages due
+        if (outcome == Outcome::Stop)
             break;
     }
     DropLastPart();

@@ -21,13 +21,13 @@ constexpr std::size_t kArenaChunk = 64 * 1024;
 namespace {
 
 // Room for the distinct words of a text of `words` words at half load: texts
-// have a few dozen times the square root of their length in distinct words
+// have some twenty-odd times the square root of their length in distinct words
 // (Heaps' law), and never more than their words.
 std::size_t InitialSlots(std::int64_t words)
 {
     if (words <= 0)
         return kInitialSlots;
-    const double distinct = std::min(static_cast<double>(words), 40.0 * std::sqrt(static_cast<double>(words)));
+    const double distinct = std::min(static_cast<double>(words), 25.0 * std::sqrt(static_cast<double>(words)));
     return std::max(kInitialSlots, std::bit_ceil(static_cast<std::size_t>(2 * distinct)));
 }
 
@@ -95,22 +95,44 @@ void FrequencyTable::UndoLastRecord()
     spellings_.pop_back();
 }
 
-void FrequencyTable::Absorb(const FrequencyTable& later, std::uint64_t sequenceBase)
+void FrequencyTable::Absorb(FrequencyTable& later, std::uint64_t sequenceBase)
 {
+    // Plain-ASCII spellings are taken as they are, even those met here too:
+    // the ranking merges spellings with equal byte-class keys anyway, at a
+    // fraction of the cost of a lookup here. The others are merged here, so
+    // that no spelling needs two ICU sort keys.
+    const bool asciiKeyedLater = collator_->HasAsciiClasses();
     for (std::size_t k = 0; k < later.spellings_.size(); ++k) {
-        const Spelling& from = later.spellings_[k];
+        Spelling from = later.spellings_[k];
+        from.lastSequence += sequenceBase;
         const std::string_view word(from.bytes, from.length);
+        if (asciiKeyedLater && IsAscii(word)) {
+            spellings_.push_back(from);
+            continue;
+        }
         const auto* bytes = reinterpret_cast<const unsigned char*>(from.bytes);
         const bytehash::HeadAndHash key = bytehash::Hash(bytes, word.size(), bytes + word.size());
         std::size_t slot = 0;
         if (Spelling* s = Find(word, key, slot)) {
             s->count += from.count;
-            s->lastSequence = sequenceBase + from.lastSequence;
+            s->lastSequence = from.lastSequence;
             continue;
         }
-        Insert(word, key.head, key.hash, sequenceBase + from.lastSequence);
+        Insert(word, key.head, key.hash, from.lastSequence);
         spellings_[spellings_.size() - 1].count = from.count;
     }
+    // The spellings taken over point into its storage.
+    for (std::unique_ptr<char[]>& chunk : later.arena_)
+        arena_.push_back(std::move(chunk));
+    later.arena_.clear();
+}
+
+bool FrequencyTable::IsAscii(std::string_view word)
+{
+    unsigned char any = 0;
+    for (const char c : word)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
 }
 
 void FrequencyTable::Grow()

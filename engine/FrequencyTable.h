@@ -61,8 +61,11 @@ public:
     void UndoLastRecord();
 
     // Adds the counts of `later`, whose words all came after the words
-    // recorded here: its sequence numbers are taken as following `sequenceBase`.
-    void Absorb(const FrequencyTable& later, std::uint64_t sequenceBase);
+    // recorded here: its sequence numbers are taken as following
+    // `sequenceBase`. A spelling may then be listed twice, once from each
+    // table (see SpellingCount), so nothing may be recorded afterwards.
+    // `later` is left without its spellings' bytes.
+    void Absorb(FrequencyTable& later, std::uint64_t sequenceBase);
 
     bool Empty() const { return spellings_.empty(); }
 
@@ -74,7 +77,9 @@ public:
         mask_ = 0;
     }
 
-    // The distinct spellings in the order they were first met.
+    // The distinct spellings in the order they were first met; after
+    // Absorb(), a plain-ASCII spelling may be listed a second time, with the
+    // counts of the absorbed table.
     std::size_t SpellingCount() const { return spellings_.size(); }
     std::string_view SpellingText(std::size_t k) const { return {spellings_[k].bytes, spellings_[k].length}; }
     std::int64_t SpellingOccurrences(std::size_t k) const { return spellings_[k].count; }
@@ -144,6 +149,7 @@ private:
             }
         }
     }
+    static bool IsAscii(std::string_view word);
     void Grow();
     static std::size_t Place(const Slot& slot, std::uint64_t hash, std::vector<Slot>& slots);
     const char* Store(std::string_view word);

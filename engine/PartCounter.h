@@ -46,7 +46,7 @@ public:
 
     // Once counted: the counts, or whether counting failed (out of memory, say).
     bool Failed() const { return failure_ != nullptr; }
-    const FrequencyTable& Table() const { return table_; }
+    FrequencyTable& Table() { return table_; }
     std::uint64_t Words() const { return words_; }
 
 private:
