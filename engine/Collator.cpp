@@ -159,8 +159,17 @@ void Collator::AppendSortKey(std::string_view text, std::string& key) const
     thread_local std::vector<UChar> utf16;
     ToUtf16(text, utf16);
     const std::size_t start = key.size();
-    // A secondary-strength key rarely needs more than 3 bytes per character.
+    // A secondary-strength key rarely needs more than 3 bytes per character;
+    // a long text is measured first rather than given room for the worst.
+    constexpr std::size_t LongText = 64 * 1024;
     std::size_t capacity = 3 * utf16.size() + 16;
+    if (utf16.size() > LongText) {
+        const int32_t needed = ucol_getSortKey(collator_.get(), utf16.data(), static_cast<int32_t>(utf16.size()),
+                                               nullptr, 0);
+        if (needed <= 0)
+            throw Exception("Collation failed");
+        capacity = static_cast<std::size_t>(needed);
+    }
     for (;;) {
         key.resize(start + capacity);
         const int32_t needed =
@@ -171,6 +180,8 @@ void Collator::AppendSortKey(std::string_view text, std::string& key) const
             throw Exception("Collation failed");
         if (static_cast<std::size_t>(needed) <= capacity) {
             key.resize(start + static_cast<std::size_t>(needed) - 1);  // drop the trailing 0
+            if (utf16.size() > LongText)
+                std::vector<UChar>().swap(utf16);  // not kept for the thread's lifetime
             return;
         }
         capacity = static_cast<std::size_t>(needed);

@@ -182,6 +182,14 @@ private:
             else
                 others.push_back(k);
         }
+        // A lone spelling has nothing to be grouped with or ordered against,
+        // so it goes without its key, which for one huge word (a text with
+        // no delimiter, say) would cost several times the text in memory.
+        if (spellings == 1 && others.size() == 1) {
+            icuKeys_.Insert({});
+            words_.push_back(Word{table_.SpellingOccurrences(0), 0, 0, 0, 0, false});
+            return;
+        }
         const auto [firstKeys, secondKeys] = IcuKeysOf(others);
         icuKeys_.Reserve(others.size(), firstKeys.bytes.size() + secondKeys.bytes.size());
 

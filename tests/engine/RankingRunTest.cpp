@@ -46,6 +46,8 @@ TEST(RankingRun, RanksByCountThenReverseCollation)
         {"b b b a a c c d", {"b 3 1", "c 2 2", "a 2 3", "d 1 4"}, "words: 8"},
         {"alpha alphabet", {"alphabet 1 1", "alpha 1 2"}, "words: 2"},
         {"Caf\xC3\xA9 CAF\xC3\x89 cafe", {"CAF\xC3\x89 2 1", "cafe 1 2"}, "words: 3"},
+        {"\xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9", {"\xC3\xA9t\xC3\xA9 2 1"}, "words: 2"},  // one spelling
+        {"\xC3\xA9t\xC3\xA9 \xC3\x89T\xC3\x89", {"\xC3\x89T\xC3\x89 2 1"}, "words: 2"},
         {"Paste or write text here:\r\nhello", {"write 1 1", "text 1 2", "Paste 1 3", "or 1 4", "here 1 5",
                                                "hello 1 6"},
          "words: 6"},
