@@ -83,8 +83,11 @@ int main(int argc, char** argv)
     }
     for (const auto& [name, text] : texts) {
         benchmark::RegisterBenchmark(("BM_Tokenize/" + name).c_str(), BM_Tokenize, text)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_Rank/" + name).c_str(), BM_Rank, text)->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_Rank/" + name).c_str(), BM_Rank, text)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();  // the run may count on two threads: wall time is what the user waits
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
