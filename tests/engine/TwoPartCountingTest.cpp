@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "CaseNames.h"
 #include "FakeWindow.h"
 #include "RankingRun.h"
 
@@ -105,13 +106,7 @@ TEST_P(TwoPartCounting, GivesWhatOnePartGives)
     EXPECT_EQ(two.progress, one.progress);
 }
 
-INSTANTIATE_TEST_SUITE_P(Handlers, TwoPartCounting, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p != '\0'; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Handlers, TwoPartCounting, ::testing::ValuesIn(Cases), testnames::ByCaseName());
 
 }  // namespace
 }  // namespace lexitally

@@ -34,6 +34,7 @@
 #include <unistd.h>
 
 #include "Collator.h"
+#include "CaseNames.h"
 #include "FakeWindow.h"
 #include "RankingRun.h"
 #include "SlowRankingRun.h"
@@ -362,13 +363,7 @@ TEST_P(HugeInput, RanksRightWithoutCrashing)
     RecordProperty("cli_peak_kib", std::to_string(child.peakKiB));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, HugeInput, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<HugeCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p != '\0'; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Texts, HugeInput, ::testing::ValuesIn(Cases), testnames::ByCaseName());
 
 }  // namespace
 }  // namespace lexitally
