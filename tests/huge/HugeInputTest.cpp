@@ -264,24 +264,28 @@ struct ChildRun {
     long peakKiB = 0;
 };
 
+// lexitally-rank on `input`, its results in `output`; started through
+// peak_memory, so that its peak is its own and not this process's.
 ChildRun RankInChild(const fs::path& input, const fs::path& output)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const fs::path peakFile = output.parent_path() / "peak.txt";
+    std::string measure = LEXITALLY_PEAK_MEMORY_PATH;
+    std::string peak = peakFile.string();
     std::string program = LEXITALLY_RANK_PATH;
     std::string locale = "--locale=en_US";
     std::string file = input.string();
-    char* argv[] = {program.data(), locale.data(), file.data(), nullptr};
+    char* argv[] = {measure.data(), peak.data(), program.data(), locale.data(), file.data(), nullptr};
     const auto start = Clock::now();
     pid_t pid = -1;
     ChildRun run;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0) {
+    if (posix_spawn(&pid, measure.c_str(), &actions, nullptr, argv, environ) == 0) {
         int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
+        waitpid(pid, &status, 0);
         run.status = status;
-        run.peakKiB = usage.ru_maxrss;
+        std::ifstream(peakFile) >> run.peakKiB;
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     posix_spawn_file_actions_destroy(&actions);
