@@ -11,30 +11,15 @@ namespace {
 // this many words, a few microseconds.
 constexpr int kWordsBetweenLooks = 256;
 
-constexpr std::size_t kStackBytes = 256 * 1024;
-
 }  // namespace
 
 std::unique_ptr<PartCounter> PartCounter::Start(std::string_view text, std::size_t from, const Collator& collator,
                                                 std::int64_t expectedWords)
 {
     std::unique_ptr<PartCounter> counter(new PartCounter(text, from, collator, expectedWords));
-    // A small stack: the counting needs little, and the default 8 MiB of
-    // address space can be what another thread (Qt's painting, say) needs
-    // when memory is short.
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0)
+    counter->thread_ = WorkerThread::Start([self = counter.get()] { self->Count(); });
+    if (!counter->thread_)
         return nullptr;
-    pthread_attr_setstacksize(&attributes, kStackBytes);
-    const auto body = [](void* self) -> void* {
-        static_cast<PartCounter*>(self)->Count();
-        return nullptr;
-    };
-    const int failed = pthread_create(&counter->thread_, &attributes, body, counter.get());
-    pthread_attr_destroy(&attributes);
-    if (failed != 0)
-        return nullptr;  // no thread to be had: the system is short of memory or threads
-    counter->started_ = true;
     return counter;
 }
 
@@ -52,8 +37,7 @@ PartCounter::~PartCounter()
         attention_ = true;
     }
     changed_.notify_all();
-    if (started_)
-        pthread_join(thread_, nullptr);
+    thread_.reset();  // waits for it
 }
 
 void PartCounter::Count()

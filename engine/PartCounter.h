@@ -9,10 +9,9 @@
 #include <mutex>
 #include <string_view>
 
-#include <pthread.h>
-
 #include "Collator.h"
 #include "FrequencyTable.h"
+#include "WorkerThread.h"
 
 namespace lexitally {
 
@@ -70,8 +69,7 @@ private:
     FrequencyTable table_;
     std::uint64_t words_ = 0;
     std::exception_ptr failure_;
-    pthread_t thread_{};
-    bool started_ = false;
+    std::unique_ptr<WorkerThread> thread_;  // last: it goes first, while the rest is still there
 };
 
 }  // namespace lexitally

@@ -7,14 +7,18 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "KeyIndex.h"
+#include "WorkerThread.h"
 
 namespace lexitally {
 
 namespace {
+
+// Fewer keys than this are made on one thread: starting another would cost
+// more than it saves.
+constexpr std::size_t WorthAThread = 4096;
 
 // The first eight bytes of a key, big-endian, so that comparing these
 // integers settles most key comparisons.
@@ -126,7 +130,7 @@ private:
     // bytes of text, and the text at most a few gigabytes.
     struct Word {
         std::int64_t count;
-        std::uint32_t key;             // in asciiKeys_ or icuKeys_
+        std::uint32_t key;             // in asciiKeys_ (with HalfBit) or icuKeys_
         std::uint32_t representative;  // a spelling with that key
         std::uint32_t latest;          // the spelling met last
         std::uint32_t asciiRank = 0;   // place among the ASCII words in collation order
@@ -152,7 +156,10 @@ private:
         return true;
     }
 
-    std::string_view KeyOf(const Word& w) const { return w.ascii ? asciiKeys_.Key(w.key) : icuKeys_.Key(w.key); }
+    std::string_view KeyOf(const Word& w) const
+    {
+        return w.ascii ? asciiKeys_[w.key >> 31].Key(w.key & ~HalfBit) : icuKeys_.Key(w.key);
+    }
     std::string_view TextOf(const Word& w) const { return table_.SpellingText(w.representative); }
 
     void Absorb(Word& into, std::size_t spelling, std::int64_t count, std::uint64_t lastSequence) const
@@ -174,14 +181,12 @@ private:
         std::size_t bytes = 0;
         for (std::size_t k = 0; k < spellings; ++k)
             bytes += table_.SpellingText(k).size();
-        asciiKeys_.Reserve(spellings, bytes);
-        std::string classes;
-        for (std::size_t k = 0; k < spellings; ++k) {
-            if (ClassKey(table_.SpellingText(k), classes))
-                asciiKeyOf[k] = static_cast<std::uint32_t>(asciiKeys_.Insert(classes).first);
-            else
+        RunInTwo([&](int half) { KeyAsciiHalf(half, bytes, asciiKeyOf); },
+                 spellings >= WorthAThread && std::thread::hardware_concurrency() >= 2);
+        for (std::size_t k = 0; k < spellings; ++k)
+            if (asciiKeyOf[k] == None)
                 others.push_back(k);
-        }
+
         // A lone spelling has nothing to be grouped with or ordered against,
         // so it goes without its key, which for one huge word (a text with
         // no delimiter, say) would cost several times the text in memory.
@@ -193,13 +198,14 @@ private:
         const auto [firstKeys, secondKeys] = IcuKeysOf(others);
         icuKeys_.Reserve(others.size(), firstKeys.bytes.size() + secondKeys.bytes.size());
 
-        std::vector<std::uint32_t> wordOfAscii(asciiKeys_.size(), None);
+        for (int half = 0; half < 2; ++half)
+            wordOfAscii_[half].assign(asciiKeys_[half].size(), None);
         std::vector<std::uint32_t> wordOfIcu(others.size(), None);
-        words_.reserve(asciiKeys_.size() + others.size());
+        words_.reserve(asciiKeys_[0].size() + asciiKeys_[1].size() + others.size());
         std::size_t nextIcuKey = 0;
         for (std::size_t k = 0; k < spellings; ++k) {
             const bool ascii = asciiKeyOf[k] != None;
-            std::size_t number = asciiKeyOf[k];
+            std::size_t number = asciiKeyOf[k] & ~HalfBit;
             if (!ascii) {
                 const std::string_view key = nextIcuKey < firstKeys.ends.size()
                                                  ? firstKeys[nextIcuKey]
@@ -207,16 +213,51 @@ private:
                 ++nextIcuKey;
                 number = icuKeys_.Insert(key).first;
             }
-            std::uint32_t& word = (ascii ? wordOfAscii : wordOfIcu)[number];
+            std::uint32_t& word = (ascii ? wordOfAscii_[asciiKeyOf[k] >> 31] : wordOfIcu)[number];
             if (word == None) {
                 word = static_cast<std::uint32_t>(words_.size());
                 const auto spelling = static_cast<std::uint32_t>(k);
-                words_.push_back(Word{table_.SpellingOccurrences(k), static_cast<std::uint32_t>(number), spelling,
-                                      spelling, 0, ascii});
+                words_.push_back(Word{table_.SpellingOccurrences(k),
+                                      ascii ? asciiKeyOf[k] : static_cast<std::uint32_t>(number), spelling, spelling,
+                                      0, ascii});
             } else {
                 Absorb(words_[word], k, table_.SpellingOccurrences(k), table_.SpellingLastSequence(k));
             }
         }
+    }
+
+    // The half of the ASCII words `text` belongs to: by the class of its
+    // first byte that is not ignorable, so that spellings with equal keys
+    // fall together. Half 0 also takes those that are not keyed by classes.
+    int HalfOf(std::string_view text) const
+    {
+        for (unsigned char byte : text) {
+            const std::uint8_t cls = collator_.AsciiClass(byte);
+            if (cls != Collator::kIgnorableAscii)
+                return cls & 1;
+        }
+        return 0;
+    }
+
+    // The byte-class keys of the spellings of one half, into asciiKeys_[half]
+    // and asciiKeyOf (their numbers, HalfBit set for half 1), and that
+    // half's keys in order into asciiSorted_[half]. The halves share nothing
+    // but the spellings, so that two threads can each take one.
+    void KeyAsciiHalf(int half, std::size_t bytes, std::vector<std::uint32_t>& asciiKeyOf)
+    {
+        KeyIndex& keys = asciiKeys_[half];
+        keys.Reserve(asciiKeyOf.size() / 2 + 1, bytes / 2 + 1);
+        const std::uint32_t halfBit = half == 0 ? 0 : HalfBit;
+        std::string classes;
+        for (std::size_t k = 0; k < asciiKeyOf.size(); ++k) {
+            const std::string_view text = table_.SpellingText(k);
+            if (HalfOf(text) == half && ClassKey(text, classes))
+                asciiKeyOf[k] = static_cast<std::uint32_t>(keys.Insert(classes).first) | halfBit;
+        }
+        std::vector<std::size_t>& sorted = asciiSorted_[half];
+        sorted.resize(keys.size());
+        std::iota(sorted.begin(), sorted.end(), std::size_t{0});
+        SortByKey(sorted, [&](std::size_t key) { return keys.Key(key); });
     }
 
     // Sort keys end to end in one buffer, the cheapest way to hold many.
@@ -245,50 +286,40 @@ private:
                 into.ends.push_back(into.bytes.size());
             }
         };
-        constexpr std::size_t WorthAThread = 4096;
+        const std::size_t half = spellings.size() / 2;
         if (spellings.size() < WorthAThread || std::thread::hardware_concurrency() < 2) {
             makeKeys(collator_, 0, spellings.size(), keys.first);
             return keys;
         }
-        const std::size_t half = spellings.size() / 2;
+        // The other thread has a collator of its own: ICU's are not shared.
         const std::unique_ptr<Collator> own = collator_.Clone();
-        std::exception_ptr failure;
-        std::thread helper;
-        try {
-            helper = std::thread([&] {
-                try {
+        RunInTwo(
+            [&](int part) {
+                if (part == 0)
+                    makeKeys(collator_, 0, half, keys.first);
+                else
                     makeKeys(*own, half, spellings.size(), keys.second);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had (the system is short of memory or threads):
-            // the keys are made here, all of them.
-            makeKeys(collator_, 0, spellings.size(), keys.first);
-            return keys;
-        }
-        try {
-            makeKeys(collator_, 0, half, keys.first);
-        } catch (...) {
-            helper.join();
-            throw;
-        }
-        helper.join();
-        if (failure)
-            std::rethrow_exception(failure);
+            },
+            true);
         return keys;
     }
 
-    // The byte classes put the ASCII words in collation order.
+    // The byte classes put the ASCII words in collation order: each half is
+    // in order already, so the halves are merged.
     void SortAsciiWords()
     {
-        for (std::size_t w = 0; w < words_.size(); ++w)
-            if (words_[w].ascii)
-                asciiInOrder_.push_back(w);
-        SortByKey(asciiInOrder_, [&](std::size_t w) { return KeyOf(words_[w]); });
-        for (std::size_t i = 0; i < asciiInOrder_.size(); ++i)
-            words_[asciiInOrder_[i]].asciiRank = static_cast<std::uint32_t>(i);
+        const std::vector<std::size_t>& first = asciiSorted_[0];
+        const std::vector<std::size_t>& second = asciiSorted_[1];
+        asciiInOrder_.reserve(first.size() + second.size());
+        std::size_t i = 0;
+        std::size_t j = 0;
+        while (i < first.size() || j < second.size()) {
+            const bool takeFirst = j == second.size() ||
+                                   (i < first.size() && asciiKeys_[0].Key(first[i]) < asciiKeys_[1].Key(second[j]));
+            asciiInOrder_.push_back(takeFirst ? wordOfAscii_[0][first[i++]] : wordOfAscii_[1][second[j++]]);
+        }
+        for (std::size_t r = 0; r < asciiInOrder_.size(); ++r)
+            words_[asciiInOrder_[r]].asciiRank = static_cast<std::uint32_t>(r);
     }
 
     // A non-ASCII spelling may still equal an ASCII word (a full-width or
@@ -468,7 +499,12 @@ private:
 
     const FrequencyTable& table_;
     const Collator& collator_;
-    KeyIndex asciiKeys_;
+    // The ASCII words' keys in two halves (see HalfOf); a word's key number
+    // has HalfBit set for the second.
+    static constexpr std::uint32_t HalfBit = 0x80000000u;
+    KeyIndex asciiKeys_[2];
+    std::vector<std::size_t> asciiSorted_[2];        // each half's key numbers in key order
+    std::vector<std::uint32_t> wordOfAscii_[2];      // the word of each key
     KeyIndex icuKeys_;
     std::vector<Word> words_;
     std::vector<std::size_t> asciiInOrder_;

@@ -1,0 +1,61 @@
+#include "WorkerThread.h"
+
+#include <exception>
+
+namespace lexitally {
+
+namespace {
+
+constexpr std::size_t kStackBytes = 512 * 1024;
+
+}  // namespace
+
+std::unique_ptr<WorkerThread> WorkerThread::Start(std::function<void()> work)
+{
+    std::unique_ptr<WorkerThread> worker(new WorkerThread(std::move(work)));
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return nullptr;
+    pthread_attr_setstacksize(&attributes, kStackBytes);
+    const auto body = [](void* self) -> void* {
+        static_cast<WorkerThread*>(self)->work_();
+        return nullptr;
+    };
+    const int failed = pthread_create(&worker->thread_, &attributes, body, worker.get());
+    pthread_attr_destroy(&attributes);
+    if (failed != 0)
+        return nullptr;
+    return worker;
+}
+
+WorkerThread::~WorkerThread() { pthread_join(thread_, nullptr); }
+
+void RunInTwo(const std::function<void(int part)>& work, bool together)
+{
+    std::exception_ptr failure;
+    std::unique_ptr<WorkerThread> worker;
+    if (together) {
+        worker = WorkerThread::Start([&] {
+            try {
+                work(1);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+    }
+    try {
+        work(0);
+    } catch (...) {
+        worker.reset();  // waits for it
+        throw;
+    }
+    if (!worker) {
+        work(1);
+        return;
+    }
+    worker.reset();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+}  // namespace lexitally

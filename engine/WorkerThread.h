@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <pthread.h>
+
+namespace lexitally {
+
+// A thread with a small stack for the engine's own work. The default 8 MiB
+// of address space per thread can be what another thread (Qt's painting,
+// say) needs when memory is short; the engine's work needs little stack.
+class WorkerThread {
+public:
+    // Null when no thread can be had (the system is short of memory or
+    // threads); the caller then does the work itself.
+    static std::unique_ptr<WorkerThread> Start(std::function<void()> work);
+    // Waits for the work to end.
+    ~WorkerThread();
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+private:
+    explicit WorkerThread(std::function<void()> work) : work_(std::move(work)) {}
+
+    std::function<void()> work_;
+    pthread_t thread_{};
+};
+
+// Runs work(0) on this thread and work(1) on a worker thread at the same
+// time, or both here, one after the other, when `together` is false or no
+// thread can be had. Returns once both are done; a failure of either is
+// raised here.
+void RunInTwo(const std::function<void(int part)>& work, bool together);
+
+}  // namespace lexitally
