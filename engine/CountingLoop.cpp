@@ -69,7 +69,7 @@ void CountingLoop::Run(std::int64_t expectedWords)
             }
             if (span.empty())
                 break;
-            wordList_.Record(text.substr(span.begin, span.end - span.begin), number, text.data() + text.size());
+            wordList_.Record(WordIn(text, span), number, text.data() + text.size());
         }
         scanner_ = scanner;
         next_ = number + 1;
@@ -104,7 +104,7 @@ CountingLoop::Outcome CountingLoop::ProcessMessages(WordSpan span, std::uint64_t
     // Counted now, while it is at hand (handlers may replace the text), and
     // taken back if the counting stops.
     if (!span.empty())
-        wordList_.RecordUndoable(text_.substr(span.begin, span.end - span.begin), number);
+        wordList_.RecordUndoable(WordIn(text_, span), number);
     if (lastPart_)
         lastPart_->Pause();
     hooks_.ProcessPendingMessages();
@@ -152,7 +152,7 @@ CountingLoop::Outcome CountingLoop::JoinLastPart(WordSpan span, std::uint64_t nu
         // Counted here instead, as if there were no other thread.
         DropLastPart();
         if (!TimeForMessages(number)) {
-            wordList_.Record(text_.substr(span.begin, span.end - span.begin), number);
+            wordList_.Record(WordIn(text_, span), number);
             return Outcome::Go;
         }
         return ProcessMessages(span, number);

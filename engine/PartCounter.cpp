@@ -50,16 +50,18 @@ void PartCounter::Count()
         }
         WordScanner scanner(text, from_);
         std::size_t resume = from_;
+        std::uint64_t words = 0;  // a local: the table's stores could alias a member
         for (;;) {
             for (int i = 0; i < kWordsBetweenLooks; ++i) {
                 const WordSpan span = scanner.Next();
                 if (span.empty()) {
                     std::lock_guard lock(mutex_);
+                    words_ = words;
                     state_ = State::Counted;
                     changed_.notify_all();
                     return;
                 }
-                table_.Record(text.substr(span.begin, span.end - span.begin), ++words_, text.data() + text.size());
+                table_.Record(WordIn(text, span), ++words, text.data() + text.size());
                 resume = span.end;
             }
             if (attention_.load(std::memory_order_relaxed)) {

@@ -46,6 +46,13 @@ struct WordSpan {
     bool empty() const { return begin == end; }
 };
 
+// The bytes of `span`, found in `text`: no bounds check, as the counting
+// loops take every word this way.
+inline std::string_view WordIn(std::string_view text, WordSpan span)
+{
+    return {text.data() + span.begin, span.end - span.begin};
+}
+
 // The first word at or after byte offset `pos`; an empty span at text.size()
 // when there is none.
 inline WordSpan NextWord(std::string_view text, std::size_t pos)
