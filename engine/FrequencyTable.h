@@ -73,7 +73,7 @@ public:
     // their counts for the ranking. Nothing may be recorded afterwards.
     void FinishCounting()
     {
-        slots_ = {};
+        std::vector<Slot>().swap(slots_);  // assigning {} would keep the memory
         mask_ = 0;
     }
 
