@@ -45,15 +45,19 @@ std::size_t ReadLength(const char*& in)
     }
 }
 
-struct Decimal {
-    char digits[24];
-    std::size_t length;
-    explicit Decimal(std::int64_t value)
-        : length(static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits))
-    {
-    }
-    std::string_view Text() const { return {digits, length}; }
-};
+std::size_t DecimalLength(std::int64_t value)
+{
+    const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::size_t length = value < 0 ? 2 : 1;
+    for (std::uint64_t rest = magnitude; rest >= 10; rest /= 10)
+        ++length;
+    return length;
+}
+
+std::size_t WriteDecimal(char (&text)[24], std::int64_t value)
+{
+    return static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text);
+}
 
 }  // namespace
 
@@ -260,36 +264,53 @@ void ResultsTable::Compact()
 
 std::size_t ResultsTable::RankedRowBytes(std::string_view word, std::int64_t count, std::int64_t row)
 {
-    const std::size_t countBytes = Decimal(count).length;
-    const std::size_t rankBytes = Decimal(row).length;
-    return LengthBytes(word.size()) + word.size() + LengthBytes(countBytes) + countBytes + LengthBytes(rankBytes) +
-           rankBytes;
+    // Decimal texts are at most 20 bytes: their lengths take one byte each.
+    return LengthBytes(word.size()) + word.size() + 1 + DecimalLength(count) + 1 + DecimalLength(row);
 }
 
-char* ResultsTable::MakeRoomForRows(std::int64_t rows, std::size_t bytes)
+ResultsTable::RankedRowWriter ResultsTable::StartRankedRows(std::int64_t rows, std::size_t bytes)
 {
     rows_.reserve(rows_.size() + static_cast<std::size_t>(rows));
     const std::size_t at = cells_.size();
     if (at + bytes > cells_.capacity())
         cells_.reserve(at + bytes);
     cells_.resize(at + bytes);
-    return cells_.data() + at;
+    RankedRowWriter writer;
+    writer.out = cells_.data() + at;
+    writer.rankLength = WriteDecimal(writer.rank, RowCount());
+    writer.countValue = 0;
+    writer.countLength = WriteDecimal(writer.count, 0);
+    return writer;
 }
 
-char* ResultsTable::AppendRankedRow(char* out, std::string_view word, std::int64_t count)
+void ResultsTable::AppendRankedRow(RankedRowWriter& writer, std::string_view word, std::int64_t count)
 {
-    const Decimal countText(count);
-    const Decimal rankText(RowCount());
+    if (count != writer.countValue) {
+        writer.countValue = count;
+        writer.countLength = WriteDecimal(writer.count, count);
+    }
+    char* out = writer.out;
     rows_.push_back(static_cast<std::uint64_t>(out - cells_.data()));
     out = WriteLength(out, word.size());
-    out = WriteLength(out, countText.length);
-    out = WriteLength(out, rankText.length);
+    *out++ = static_cast<char>(writer.countLength);
+    *out++ = static_cast<char>(writer.rankLength);
     std::memcpy(out, word.data(), word.size());
     out += word.size();
-    std::memcpy(out, countText.digits, countText.length);
-    out += countText.length;
-    std::memcpy(out, rankText.digits, rankText.length);
-    return out + rankText.length;
+    std::memcpy(out, writer.count, writer.countLength);
+    out += writer.countLength;
+    std::memcpy(out, writer.rank, writer.rankLength);
+    writer.out = out + writer.rankLength;
+
+    // The next rank: add one to the digits, carrying as far as needed.
+    std::size_t digit = writer.rankLength;
+    while (digit > 0 && writer.rank[digit - 1] == '9')
+        writer.rank[--digit] = '0';
+    if (digit > 0) {
+        ++writer.rank[digit - 1];
+    } else {
+        std::memmove(writer.rank + 1, writer.rank, writer.rankLength++);
+        writer.rank[0] = '1';
+    }
 }
 
 }  // namespace lexitally

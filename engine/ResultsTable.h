@@ -60,9 +60,9 @@ public:
         std::size_t bytes = 0;
         for (const auto& entry : entries)
             bytes += RankedRowBytes(entry.word, entry.count, row++);
-        char* out = MakeRoomForRows(row - first, bytes);
+        RankedRowWriter writer = StartRankedRows(row - first, bytes);
         for (const auto& entry : entries)
-            out = AppendRankedRow(out, entry.word, entry.count);
+            AppendRankedRow(writer, entry.word, entry.count);
     }
 
     // The memory taken for the rows and their cells, overwritten cells that
@@ -83,9 +83,20 @@ private:
     void CompactIfWasteful();
     void Compact();
 
+    // Where the next ranked row goes, and the decimal texts it needs: the
+    // rank counts up by one per row and counts repeat, so neither is
+    // converted anew for every row.
+    struct RankedRowWriter {
+        char* out;
+        char rank[24];
+        std::size_t rankLength;
+        char count[24];
+        std::size_t countLength;
+        std::int64_t countValue;
+    };
     static std::size_t RankedRowBytes(std::string_view word, std::int64_t count, std::int64_t row);
-    char* MakeRoomForRows(std::int64_t rows, std::size_t bytes);
-    char* AppendRankedRow(char* out, std::string_view word, std::int64_t count);
+    RankedRowWriter StartRankedRows(std::int64_t rows, std::size_t bytes);
+    void AppendRankedRow(RankedRowWriter& writer, std::string_view word, std::int64_t count);
 
     // Per row, the offset in cells_ of its three cell lengths (LEB128), which
     // are followed by the cells' bytes. Offset 0 is a row of empty cells that

@@ -251,6 +251,24 @@ TEST(ResultsTable, RankedRowsAreNumberedByTheirRow)
                        {twoByteLength, "0", "5"}});
 }
 
+TEST(ResultsTable, RanksCarryAcrossPowersOfTenAndCountsRepeat)
+{
+    const std::vector<std::string> words = {"x", "yy", "zzz"};
+    std::vector<Ranked> entries;
+    for (std::int64_t k = 0; k < 1200; ++k)
+        entries.push_back({words[static_cast<std::size_t>(k % 3)], k / 7});
+    ResultsTable table;
+    table.SetRowCount(9);  // the first rank is 9, one before a carry
+    table.AppendRankedRows(entries);
+    ASSERT_EQ(table.RowCount(), 9 + 1200);
+    for (std::int64_t r = 9; r < table.RowCount(); ++r) {
+        const std::int64_t k = r - 9;
+        ASSERT_EQ(checks::RowOf(table, r),
+                  (checks::Row{words[static_cast<std::size_t>(k % 3)], std::to_string(k / 7), std::to_string(r)}))
+            << "row " << r;
+    }
+}
+
 TEST(ResultsTable, PermutingMovesWholeRows)
 {
     ResultsTable table;
