@@ -45,7 +45,7 @@ public:
 
     // Reorders the rows first .. first + order.size() - 1: the row at first + k
     // becomes the one that was at first + order[k]. `order` must hold each of
-    // 0 .. order.size() - 1 once, and the rows must lie in the table.
+    // 0 .. order.size() - 1 once; rows outside the table fail with EGridError.
     void PermuteRows(std::int64_t first, std::span<const std::size_t> order);
 
     // Adds one row per entry (anything with a `word` and a `count`): the word,
