@@ -18,6 +18,17 @@ constexpr std::size_t EmptyRowBytes = ResultsTable::ColCount;
 // left alone: a session that edits a few cells never pays for a rebuild.
 constexpr std::size_t TolerableGarbage = 64 * 1024;
 
+// Room that outlives its rows is kept for the next ranking, which is often
+// as big, unless it is both over a megabyte and most of what is held: a big
+// ranking followed by small ones should not keep the big one's room.
+template <class Container>
+void ReleaseSpareRoom(Container& container)
+{
+    const std::size_t spare = (container.capacity() - container.size()) * sizeof(container[0]);
+    if (spare > (std::size_t{1} << 20) && container.capacity() > 4 * container.size())
+        container.shrink_to_fit();
+}
+
 std::size_t LengthBytes(std::size_t length)
 {
     std::size_t bytes = 1;
@@ -70,12 +81,19 @@ void ResultsTable::SetRowCount(std::int64_t count)
         rows_.resize(kept, 0);
         return;
     }
-    for (std::size_t r = kept; r < rows_.size(); ++r)
-        Forget(rows_[r]);
+    if (kept < rows_.size() - kept) {
+        // Fewer rows stay than go (a new ranking starts with the header
+        // only): what the kept rows hold is quicker to add up.
+        std::size_t live = 0;
+        for (std::size_t r = 0; r < kept; ++r)
+            live += rows_[r] == 0 ? 0 : RecordBytesAt(rows_[r]);
+        garbage_ = cells_.size() - EmptyRowBytes - live;
+    } else {
+        for (std::size_t r = kept; r < rows_.size(); ++r)
+            Forget(rows_[r]);
+    }
     rows_.resize(kept);
-    // A big ranking followed by a small one should not keep the big one's room.
-    if (rows_.capacity() / 4 > kept)
-        rows_.shrink_to_fit();
+    ReleaseSpareRoom(rows_);
     CompactIfWasteful();
 }
 
@@ -247,19 +265,26 @@ void ResultsTable::CompactIfWasteful()
 
 void ResultsTable::Compact()
 {
-    std::string kept;
-    kept.reserve(cells_.size() - garbage_);
-    kept.append(EmptyRowBytes, '\0');
-    for (std::uint64_t& at : rows_) {
-        if (at == 0)
-            continue;
-        const std::size_t bytes = RecordBytesAt(at);
-        const std::uint64_t moved = kept.size();
-        kept.append(cells_, static_cast<std::size_t>(at), bytes);
-        at = moved;
+    // In place: the records slide towards the start in the order they lie
+    // in, so none is overwritten before it has moved, and the buffer's room
+    // stays for the rows to come.
+    std::vector<std::size_t> byPlace;
+    for (std::size_t r = 0; r < rows_.size(); ++r)
+        if (rows_[r] != 0)
+            byPlace.push_back(r);
+    const auto earlier = [this](std::size_t a, std::size_t b) { return rows_[a] < rows_[b]; };
+    if (!std::is_sorted(byPlace.begin(), byPlace.end(), earlier))
+        std::sort(byPlace.begin(), byPlace.end(), earlier);
+    std::size_t end = EmptyRowBytes;
+    for (const std::size_t r : byPlace) {
+        const std::size_t bytes = RecordBytesAt(rows_[r]);
+        std::memmove(cells_.data() + end, cells_.data() + rows_[r], bytes);
+        rows_[r] = end;
+        end += bytes;
     }
-    cells_.swap(kept);
+    cells_.resize(end);
     garbage_ = 0;
+    ReleaseSpareRoom(cells_);
 }
 
 std::size_t ResultsTable::RankedRowBytes(std::string_view word, std::int64_t count, std::int64_t row)

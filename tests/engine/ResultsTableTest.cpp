@@ -181,7 +181,7 @@ TEST(ResultsTable, CellsSurviveOverwritesAndReclaiming)
                 << "after " << written << " bytes written";
         }
     }
-    EXPECT_GT(written, 20 * table.HeldBytes());  // enough written over to need reclaiming
+    EXPECT_GT(written, 5 * table.HeldBytes());  // enough written over to need reclaiming
 }
 
 TEST(ResultsTable, ACellRewrittenForeverKeepsItsNeighbours)
@@ -215,14 +215,15 @@ TEST(ResultsTable, CopiesWithinTheTableSurviveItsGrowth)
 
 TEST(ResultsTable, ShrinkingGivesBackTheRoomOfTheRowsGone)
 {
+    // Up to a megabyte of room may stay for the next ranking, per buffer.
     ResultsTable table;
-    table.SetRowCount(100000);
+    table.SetRowCount(300000);
     for (std::int64_t r = 0; r < table.RowCount(); ++r)
         table.SetRow(r, Filler(40, static_cast<std::uint32_t>(r)), "12", std::to_string(r));
-    const std::size_t full = table.HeldBytes();
+    ASSERT_GT(table.HeldBytes(), 15'000'000u);
     table.SetRowCount(2);
     EXPECT_EQ(checks::RowOf(table, 1), (checks::Row{Filler(40, 1), "12", "1"}));
-    EXPECT_LT(table.HeldBytes(), full / 20);
+    EXPECT_LT(table.HeldBytes(), 2 * 1024 * 1024 + 64 * 1024);
 }
 
 struct Ranked {
