@@ -38,14 +38,9 @@ private:
 void FillTable(ResultsTable& table, const FrequencyTable& wordList)
 {
     const std::vector<FrequencyTable::RankedWord> ranked = wordList.Ranked();
-    table.SetRowCount(static_cast<std::int64_t>(ranked.size()) + 1);
-    table.RowAt(0) = {"Word", "Frequency", "Rank"};
-    for (std::size_t k = 0; k < ranked.size(); ++k) {
-        ResultsTable::Row& row = table.RowAt(static_cast<std::int64_t>(k) + 1);
-        row[0].assign(ranked[k].word);
-        row[1] = std::to_string(ranked[k].count);
-        row[2] = std::to_string(k + 1);
-    }
+    table.SetRowCount(1);
+    table.SetRow(0, "Word", "Frequency", "Rank");
+    table.AppendRankedRows(ranked);
 }
 
 }  // namespace

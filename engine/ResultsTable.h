@@ -1,7 +1,8 @@
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,21 +11,28 @@ namespace lexitally {
 
 // The three-column grid of text cells behind the results view: column 0 the
 // word, 1 its count, 2 its rank; row 0 the captions. Rows move whole.
+//
+// A ranking can have millions of rows of a few bytes each, so the cells are
+// not strings of their own: each row's three cells sit back to back in one
+// byte buffer, behind their lengths, and a row is just where its cells start.
+// A row that is overwritten leaves its old cells behind in the buffer until
+// they outweigh the live ones; then the buffer is rebuilt without them.
 class ResultsTable {
 public:
     static constexpr int ColCount = 3;
     static constexpr std::int64_t InitialRowCount = 500;
-    using Row = std::array<std::string, ColCount>;
 
-    ResultsTable() : rows_(InitialRowCount) {}
+    ResultsTable();
 
     std::int64_t RowCount() const { return static_cast<std::int64_t>(rows_.size()); }
     // Rows from `count` upwards go with their cells; added rows are empty.
     void SetRowCount(std::int64_t count);
 
-    // Cells outside the table fail with EGridError.
-    const std::string& Cell(int col, std::int64_t row) const;
-    void SetCell(int col, std::int64_t row, std::string text);
+    // Cells outside the table fail with EGridError. The text stays valid until
+    // the table next changes.
+    std::string_view Cell(int col, std::int64_t row) const;
+    void SetCell(int col, std::int64_t row, std::string_view text);
+    void SetRow(std::int64_t row, std::string_view cell0, std::string_view cell1, std::string_view cell2);
 
     // Each cell followed by CR LF.
     std::string RowText(std::int64_t row) const;
@@ -35,15 +43,68 @@ public:
     // Empties every row, the header included; RowCount stays.
     void EmptyAll();
 
-    // Direct access for code that moves or fills whole rows.
-    Row& RowAt(std::int64_t row) { return rows_[static_cast<std::size_t>(row)]; }
-    const Row& RowAt(std::int64_t row) const { return rows_[static_cast<std::size_t>(row)]; }
-    std::vector<Row>& Rows() { return rows_; }
+    // Reorders the rows first .. first + order.size() - 1: the row at first + k
+    // becomes the one that was at first + order[k]. `order` must hold each of
+    // 0 .. order.size() - 1 once; rows outside the table fail with EGridError.
+    void PermuteRows(std::int64_t first, std::span<const std::size_t> order);
+
+    // Adds one row per entry (anything with a `word` and a `count`): the word,
+    // the count in decimal and, as the rank, the new row's own number. The
+    // room for all of them is taken at once. The words must not be cells of
+    // this table.
+    template <class Entries>
+    void AppendRankedRows(const Entries& entries)
+    {
+        const std::int64_t first = RowCount();
+        std::int64_t row = first;
+        std::size_t bytes = 0;
+        for (const auto& entry : entries)
+            bytes += RankedRowBytes(entry.word, entry.count, row++);
+        RankedRowWriter writer = StartRankedRows(row - first, bytes);
+        for (const auto& entry : entries)
+            AppendRankedRow(writer, entry.word, entry.count);
+    }
+
+    // The memory taken for the rows and their cells, overwritten cells that
+    // are not yet reclaimed included.
+    std::size_t HeldBytes() const { return rows_.capacity() * sizeof(std::uint64_t) + cells_.capacity(); }
 
 private:
     void CheckCell(int col, std::int64_t row) const;
+    // Where each cell of the row starts in cells_, and how long it is.
+    struct CellSpans {
+        std::size_t start[ColCount];
+        std::size_t length[ColCount];
+    };
+    CellSpans SpansOf(std::int64_t row) const;
+    std::size_t RecordBytesAt(std::uint64_t at) const;
+    void StoreRow(std::int64_t row, const std::string_view (&cells)[ColCount]);
+    void Forget(std::uint64_t at);
+    void CompactIfWasteful();
+    void Compact();
 
-    std::vector<Row> rows_;
+    // Where the next ranked row goes, and the decimal texts it needs: the
+    // rank counts up by one per row and counts repeat, so neither is
+    // converted anew for every row.
+    struct RankedRowWriter {
+        char* out;
+        char rank[24];
+        std::size_t rankLength;
+        char count[24];
+        std::size_t countLength;
+        std::int64_t countValue;
+    };
+    static std::size_t RankedRowBytes(std::string_view word, std::int64_t count, std::int64_t row);
+    RankedRowWriter StartRankedRows(std::int64_t rows, std::size_t bytes);
+    void AppendRankedRow(RankedRowWriter& writer, std::string_view word, std::int64_t count);
+
+    // Per row, the offset in cells_ of its three cell lengths (LEB128), which
+    // are followed by the cells' bytes. Offset 0 is a row of empty cells that
+    // every empty row shares.
+    std::vector<std::uint64_t> rows_;
+    std::string cells_;
+    // Bytes in cells_ that no row refers to any more.
+    std::size_t garbage_ = 0;
 };
 
 }  // namespace lexitally

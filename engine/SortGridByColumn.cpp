@@ -16,11 +16,12 @@ std::string_view KeyOf(std::string_view item) { return item.substr(0, item.find(
 
 // A row survives the trip through its row text unchanged when no cell holds a
 // line break and no empty cell stands before a filled one.
-bool SurvivesRowText(const ResultsTable::Row& cells)
+bool SurvivesRowText(const ResultsTable& table, std::int64_t row)
 {
     bool sawEmpty = false;
-    for (const std::string& cell : cells) {
-        if (cell.find_first_of("\r\n") != std::string::npos)
+    for (int c = 0; c < ResultsTable::ColCount; ++c) {
+        const std::string_view cell = table.Cell(c, row);
+        if (cell.find_first_of("\r\n") != std::string_view::npos)
             return false;
         if (cell.empty())
             sawEmpty = true;
@@ -69,7 +70,7 @@ void SortGridByColumn(ResultsTable& table, int col)
     std::vector<std::int64_t> keys(dataRows);
     if (dataRows >= 2) {
         for (std::size_t i = 0; i < dataRows; ++i)
-            keys[i] = StrToInt(KeyOf(table.RowAt(static_cast<std::int64_t>(i) + 1)[col]));
+            keys[i] = StrToInt(KeyOf(table.Cell(col, static_cast<std::int64_t>(i) + 1)));
     }
 
     std::vector<std::size_t> order(dataRows);
@@ -77,23 +78,16 @@ void SortGridByColumn(ResultsTable& table, int col)
     std::stable_sort(order.begin(), order.end(),
                      [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
 
-    std::vector<ResultsTable::Row>& rows = table.Rows();
-    std::vector<ResultsTable::Row> sorted(dataRows);
-    for (std::size_t k = 0; k < dataRows; ++k)
-        sorted[k] = std::move(rows[order[k] + 1]);
-    for (std::size_t k = 0; k < dataRows; ++k) {
-        const auto row = static_cast<std::int64_t>(k) + 1;
-        ResultsTable::Row& cells = sorted[k];
-        const std::size_t at = cells[col].find('@');
-        if (at == std::string::npos && SurvivesRowText(cells)) {
-            rows[k + 1] = std::move(cells);
+    table.PermuteRows(1, order);
+    for (std::int64_t row = 1; row < n; ++row) {
+        const std::string_view key = table.Cell(col, row);
+        const std::size_t at = key.find('@');
+        if (at == std::string_view::npos && SurvivesRowText(table, row))
             continue;
-        }
         std::string text;
-        if (at != std::string::npos)
-            text.append(cells[col], at + 1).append("@");
-        for (const std::string& cell : cells)
-            text.append(cell).append("\r\n");
+        if (at != std::string_view::npos)
+            text.append(key.substr(at + 1)).append("@");
+        text.append(table.RowText(row));
         table.SetRowText(row, text);
     }
 }

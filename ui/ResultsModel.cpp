@@ -4,6 +4,7 @@
 #include <QPalette>
 
 #include <limits>
+#include <string_view>
 
 #include "ResultsTable.h"
 
@@ -33,7 +34,7 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: {
-        const std::string& cell = table_.RowAt(index.row() + 1)[static_cast<std::size_t>(index.column())];
+        const std::string_view cell = table_.Cell(index.column(), index.row() + 1);
         return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
     }
     case Qt::BackgroundRole:
@@ -54,7 +55,7 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
     case Qt::DisplayRole: {
         if (table_.RowCount() == 0)
             return QString();
-        const std::string& caption = table_.RowAt(0)[static_cast<std::size_t>(section)];
+        const std::string_view caption = table_.Cell(section, 0);
         return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
     }
     case Qt::BackgroundRole:

@@ -6,6 +6,7 @@
 #include "FileDialog.h"
 #include "MessageBox.h"
 #include "ResultsTable.h"
+#include "TableRows.h"
 #include "SaveCommand.h"
 
 #include <QAbstractItemView>
@@ -39,10 +40,10 @@ ResultsTable WorkedExample()
 {
     ResultsTable table;
     table.SetRowCount(4);
-    table.RowAt(0) = {"Word", "Frequency", "Rank"};
-    table.RowAt(1) = {"b", "3", "1"};
-    table.RowAt(2) = {"a", "2", "2"};
-    table.RowAt(3) = {"c", "1", "3"};
+    checks::SetRowOf(table, 0, {"Word", "Frequency", "Rank"});
+    checks::SetRowOf(table, 1, {"b", "3", "1"});
+    checks::SetRowOf(table, 2, {"a", "2", "2"});
+    checks::SetRowOf(table, 3, {"c", "1", "3"});
     return table;
 }
 

@@ -7,6 +7,7 @@
 
 #include "RankingHooks.h"
 #include "ResultsTable.h"
+#include "TableRows.h"
 
 namespace lexitally::fakes {
 
@@ -81,7 +82,7 @@ public:
     {
         std::vector<std::string> rows;
         for (std::int64_t r = 1; r < table.RowCount(); ++r) {
-            const ResultsTable::Row& row = table.RowAt(r);
+            const checks::Row row = checks::RowOf(table, r);
             rows.push_back(row[0] + " " + row[1] + " " + row[2]);
         }
         return rows;

@@ -9,6 +9,7 @@
 #include "FakeWindow.h"
 #include "RankingRun.h"
 #include "SlowRankingRun.h"
+#include "TableRows.h"
 
 namespace lexitally {
 namespace {
@@ -60,7 +61,7 @@ TEST(RankingDifferential, FastRunMatchesTheLiteralStepsOnRandomTexts)
         const ResultsTable& expected = slow.table;
         ASSERT_EQ(window.table.RowCount(), expected.RowCount());
         for (std::int64_t r = 0; r < expected.RowCount(); ++r)
-            ASSERT_EQ(window.table.RowAt(r), expected.RowAt(r)) << "row " << r;
+            ASSERT_EQ(checks::RowOf(window.table, r), checks::RowOf(expected, r)) << "row " << r;
         ASSERT_EQ(window.log, slow.log);
         ASSERT_EQ(window.progressPosition, slow.progressPosition);
     }

@@ -4,6 +4,7 @@
 
 #include "FakeWindow.h"
 #include "RankingRun.h"
+#include "TableRows.h"
 
 namespace lexitally {
 namespace {
@@ -69,7 +70,7 @@ TEST(RankingRun, FollowsTheStepOrderAndLeavesTheHeader)
     EXPECT_EQ(window.log, (Rows{"show progress", "show cancel", "max 6", "caption words: 6", "hide progress",
                                 "repaint progress", "hide cancel"}));
     EXPECT_EQ(window.table.RowCount(), 4);
-    EXPECT_EQ(window.table.RowAt(0), (ResultsTable::Row{"Word", "Frequency", "Rank"}));
+    EXPECT_EQ(checks::RowOf(window.table, 0), (checks::Row{"Word", "Frequency", "Rank"}));
     EXPECT_FALSE(window.progressVisible);
     EXPECT_FALSE(window.cancelVisible);
     EXPECT_EQ(window.messageCalls, 7);  // once per word and once for the missing seventh
@@ -165,7 +166,7 @@ TEST(RankingRun, NoWordLeavesTheHeaderOnly)
         window.onMessages = [&](int) { run.CancelRequested = c.cancelAtOnce; };
         run.Button5Click();
         EXPECT_EQ(window.table.RowCount(), 1);
-        EXPECT_EQ(window.table.RowAt(0), (ResultsTable::Row{"Word", "Frequency", "Rank"}));
+        EXPECT_EQ(checks::RowOf(window.table, 0), (checks::Row{"Word", "Frequency", "Rank"}));
         EXPECT_EQ(window.caption, c.caption);
         EXPECT_FALSE(window.progressVisible);
         EXPECT_FALSE(window.cancelVisible);
@@ -183,7 +184,7 @@ TEST(RankingRun, FewerWordsThanBeforeLeaveNoOldRow)
     run.Button5Click();
     EXPECT_EQ(window.table.RowCount(), 2);
     EXPECT_EQ(window.Rows(), Rows{"q 2 1"});
-    EXPECT_EQ(window.table.RowAt(0), (ResultsTable::Row{"Word", "Frequency", "Rank"}));
+    EXPECT_EQ(checks::RowOf(window.table, 0), (checks::Row{"Word", "Frequency", "Rank"}));
 }
 
 TEST(RankingRun, ProgressPositionCarriesOverAndIsCutToTheNewMaximum)

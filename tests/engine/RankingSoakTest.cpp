@@ -21,6 +21,7 @@
 #include "SlowRankingRun.h"
 #include "TableChecks.h"
 #include "TestFiles.h"
+#include "TableRows.h"
 
 namespace lexitally {
 namespace {
@@ -136,7 +137,7 @@ TEST(RankingSoak, ManyRunsWithUserActionsStayConsistent)
             reference::SlowRankingRun(reference, English()).Button5Click();
             ASSERT_EQ(window.table.RowCount(), reference.table.RowCount());
             for (std::int64_t r = 0; r < reference.table.RowCount(); ++r)
-                ASSERT_EQ(window.table.RowAt(r), reference.table.RowAt(r)) << "row " << r;
+                ASSERT_EQ(checks::RowOf(window.table, r), checks::RowOf(reference.table, r)) << "row " << r;
             EXPECT_EQ(window.caption, reference.caption);
             ++compared;
         }

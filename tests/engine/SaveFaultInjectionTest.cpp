@@ -27,6 +27,7 @@
 
 #include "Exception.h"
 #include "ResultsTable.h"
+#include "TableRows.h"
 #include "SaveGridToFile.h"
 #include "TestFiles.h"
 #include "TableChecks.h"
@@ -46,9 +47,9 @@ ResultsTable TableOf(int rows, const std::string& stem)
 {
     ResultsTable table;
     table.SetRowCount(rows + 1);
-    table.RowAt(0) = {"Word", "Frequency", "Rank"};
+    checks::SetRowOf(table, 0, {"Word", "Frequency", "Rank"});
     for (int r = 1; r <= rows; ++r)
-        table.RowAt(r) = {stem + std::to_string(r), std::to_string(rows + 1 - r), std::to_string(r)};
+        checks::SetRowOf(table, r, {stem + std::to_string(r), std::to_string(rows + 1 - r), std::to_string(r)});
     return table;
 }
 

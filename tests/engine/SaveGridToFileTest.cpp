@@ -32,6 +32,7 @@
 #include "Exception.h"
 #include "FileFailure.h"
 #include "ResultsTable.h"
+#include "TableRows.h"
 #include "SaveGridToFile.h"
 #include "TestFiles.h"
 
@@ -53,10 +54,10 @@ ResultsTable WorkedExample()
 {
     ResultsTable table;
     table.SetRowCount(4);
-    table.RowAt(0) = {"Word", "Frequency", "Rank"};
-    table.RowAt(1) = {"b", "3", "1"};
-    table.RowAt(2) = {"a", "2", "2"};
-    table.RowAt(3) = {"c", "1", "3"};
+    checks::SetRowOf(table, 0, {"Word", "Frequency", "Rank"});
+    checks::SetRowOf(table, 1, {"b", "3", "1"});
+    checks::SetRowOf(table, 2, {"a", "2", "2"});
+    checks::SetRowOf(table, 3, {"c", "1", "3"});
     return table;
 }
 
@@ -66,7 +67,7 @@ ResultsTable LargeTable()
     ResultsTable table;
     table.SetRowCount(5000);
     for (std::int64_t row = 0; row < table.RowCount(); ++row)
-        table.RowAt(row) = {"word" + std::to_string(row), std::to_string(row), std::to_string(row)};
+        checks::SetRowOf(table, row, {"word" + std::to_string(row), std::to_string(row), std::to_string(row)});
     return table;
 }
 
@@ -199,7 +200,7 @@ TEST_F(SaveGridToFileTest, WritesExactBytes)
     const ResultsTable empty;
     ResultsTable nonAscii;
     nonAscii.SetRowCount(2);
-    nonAscii.RowAt(1) = {"\xC3\xA9t\xC3\xA9 \xD1\x91\xD0\xB6 \xE2\x82\xAC", "12", "1"};  // "été ёж €"
+    checks::SetRowOf(nonAscii, 1, {"\xC3\xA9t\xC3\xA9 \xD1\x91\xD0\xB6 \xE2\x82\xAC", "12", "1"});  // "été ёж €"
 
     std::string emptyRows;
     for (int i = 0; i < 500; ++i)

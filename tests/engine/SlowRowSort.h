@@ -60,7 +60,7 @@ inline std::string SlowRowText(const ResultsTable& table, std::int64_t row)
 {
     std::string text;
     for (int c = 0; c < ResultsTable::ColCount; ++c)
-        text += table.Cell(c, row) + "\r\n";
+        text.append(table.Cell(c, row)).append("\r\n");
     return text;
 }
 
@@ -126,7 +126,7 @@ inline void SlowSortGridByColumn(ResultsTable& table, int col)
     const std::int64_t n = table.RowCount();
     std::vector<std::string> scratch;
     for (std::int64_t r = 1; r < n; ++r)
-        scratch.push_back(table.Cell(col, r) + "@" + SlowRowText(table, r));
+        scratch.push_back(std::string(table.Cell(col, r)) + "@" + SlowRowText(table, r));
     SlowSortByNumericPrefix(scratch);
     for (std::string& item : scratch)
         item = item.substr(item.find('@') + 1);

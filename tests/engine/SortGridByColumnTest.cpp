@@ -1,24 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "Exception.h"
+#include "SlowRowSort.h"
 #include "SortGridByColumn.h"
+#include "TableRows.h"
 
 namespace lexitally {
 namespace {
 
-ResultsTable TableOf(const std::vector<ResultsTable::Row>& dataRows)
+ResultsTable TableOf(const std::vector<checks::Row>& dataRows)
 {
     ResultsTable table;
     table.SetRowCount(static_cast<std::int64_t>(dataRows.size()) + 1);
-    table.RowAt(0) = {"Word", "Frequency", "Rank"};
+    checks::SetRowOf(table, 0, {"Word", "Frequency", "Rank"});
     for (std::size_t i = 0; i < dataRows.size(); ++i)
-        table.RowAt(static_cast<std::int64_t>(i) + 1) = dataRows[i];
+        checks::SetRowOf(table, static_cast<std::int64_t>(i) + 1, dataRows[i]);
     return table;
 }
 
-std::vector<ResultsTable::Row> DataRows(ResultsTable& table)
+std::vector<checks::Row> DataRows(const ResultsTable& table)
 {
-    return {table.Rows().begin() + 1, table.Rows().end()};
+    std::vector<checks::Row> rows;
+    for (std::int64_t r = 1; r < table.RowCount(); ++r)
+        rows.push_back(checks::RowOf(table, r));
+    return rows;
 }
 
 TEST(SortGridByColumn, OrdersRowsByIntegerStablyAndKeepsTheHeader)
@@ -26,8 +33,8 @@ TEST(SortGridByColumn, OrdersRowsByIntegerStablyAndKeepsTheHeader)
     struct Case {
         const char* name;
         int column;
-        std::vector<ResultsTable::Row> rows;
-        std::vector<ResultsTable::Row> sorted;
+        std::vector<checks::Row> rows;
+        std::vector<checks::Row> sorted;
     };
     const Case cases[] = {
         {"one row", 1, {{"a", "x", ""}}, {{"a", "x", ""}}},
@@ -52,13 +59,13 @@ TEST(SortGridByColumn, OrdersRowsByIntegerStablyAndKeepsTheHeader)
         ResultsTable table = TableOf(c.rows);
         SortGridByColumn(table, c.column);
         EXPECT_EQ(DataRows(table), c.sorted);
-        EXPECT_EQ(table.RowAt(0), (ResultsTable::Row{"Word", "Frequency", "Rank"}));
+        EXPECT_EQ(checks::RowOf(table, 0), (checks::Row{"Word", "Frequency", "Rank"}));
     }
 }
 
 TEST(SortGridByColumn, InvalidIntegerFailsAndLeavesTheTableUnchanged)
 {
-    const std::vector<ResultsTable::Row> rows = {{"a", "3", ""}, {"b", "2", ""}, {"c", "", ""}, {"d", "x", ""}};
+    const std::vector<checks::Row> rows = {{"a", "3", ""}, {"b", "2", ""}, {"c", "", ""}, {"d", "x", ""}};
     ResultsTable table = TableOf(rows);
     try {
         SortGridByColumn(table, 1);
@@ -70,6 +77,41 @@ TEST(SortGridByColumn, InvalidIntegerFailsAndLeavesTheTableUnchanged)
 
     ResultsTable emptyKeys;  // 499 empty data rows, as after "Clear rank"
     EXPECT_THROW(SortGridByColumn(emptyKeys, 2), EConvertError);
+}
+
+// Rows that have to be rebuilt from their text (keys with "@", cells with
+// line breaks, empty cells before filled ones) next to rows that only move,
+// with cells long enough that the rebuilt rows' old text must be reclaimed
+// during the sort: the outcome must be the step-by-step sort's.
+TEST(SortGridByColumn, LongAndRebuiltRowsComeOutAsTheSlowSortLeavesThem)
+{
+    std::mt19937 random(5);
+    const auto cell = [&random]() -> std::string {
+        switch (random() % 6) {
+        case 0:
+            return "";
+        case 1:
+            return "two\r\nlines";
+        case 2:
+            return std::string(300 + random() % 3000, static_cast<char>('a' + random() % 26));
+        default:
+            return std::string(1 + random() % 12, static_cast<char>('A' + random() % 26));
+        }
+    };
+    ResultsTable fast;
+    fast.SetRowCount(150);
+    checks::SetRowOf(fast, 0, {"Word", "Frequency", "Rank"});
+    for (std::int64_t r = 1; r < fast.RowCount(); ++r) {
+        std::string key = std::to_string(static_cast<int>(random() % 40) - 20);
+        if (random() % 4 == 0)
+            key += "@" + cell();
+        checks::SetRowOf(fast, r, {cell(), key, cell()});
+    }
+    ResultsTable slow = fast;
+    SortGridByColumn(fast, 1);
+    reference::SlowSortGridByColumn(slow, 1);
+    for (std::int64_t r = 0; r < slow.RowCount(); ++r)
+        ASSERT_EQ(checks::RowOf(fast, r), checks::RowOf(slow, r)) << "row " << r;
 }
 
 TEST(SortGridByColumn, ParsesSignedDecimalIntegersOnly)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ResultsTable.h"
+#include "TableRows.h"
 
 namespace lexitally::checks {
 
@@ -18,15 +19,15 @@ inline std::string Inconsistency(const ResultsTable& table)
 {
     bool allEmpty = true;
     for (std::int64_t r = 0; r < table.RowCount() && allEmpty; ++r)
-        for (const std::string& cell : table.RowAt(r))
+        for (const std::string& cell : checks::RowOf(table, r))
             allEmpty = allEmpty && cell.empty();
     if (allEmpty)
         return {};
-    if (table.RowAt(0) != ResultsTable::Row{"Word", "Frequency", "Rank"})
+    if (checks::RowOf(table, 0) != checks::Row{"Word", "Frequency", "Rank"})
         return "no captions in row 0";
     std::int64_t above = -1;
     for (std::int64_t r = 1; r < table.RowCount(); ++r) {
-        const ResultsTable::Row& row = table.RowAt(r);
+        const checks::Row row = checks::RowOf(table, r);
         const std::string at = "row " + std::to_string(r);
         if (row[0].empty())
             return at + " has no word";
@@ -46,8 +47,10 @@ inline std::string Inconsistency(const ResultsTable& table)
 inline std::string FileLines(const ResultsTable& table)
 {
     std::string lines;
-    for (std::int64_t r = 0; r < table.RowCount(); ++r)
-        lines += table.Cell(0, r) + "\t\t" + table.Cell(1, r) + "\t\t" + table.Cell(2, r) + "\r\n";
+    for (std::int64_t r = 0; r < table.RowCount(); ++r) {
+        lines.append(table.Cell(0, r)).append("\t\t").append(table.Cell(1, r)).append("\t\t");
+        lines.append(table.Cell(2, r)).append("\r\n");
+    }
     return lines;
 }
 

@@ -17,6 +17,7 @@
 #include "FakeWindow.h"
 #include "RankingRun.h"
 #include "SlowRankingRun.h"
+#include "TableRows.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void PrintWindow(const char* name, const FakeWindow& w)
                  static_cast<long long>(w.progressPosition), static_cast<long long>(w.progressMax),
                  static_cast<long long>(w.table.RowCount()));
     for (std::int64_t r = 0; r < w.table.RowCount() && r < 40; ++r) {
-        const ResultsTable::Row& row = w.table.RowAt(r);
+        const checks::Row row = checks::RowOf(w.table, r);
         std::fprintf(stderr, "  %s | %s | %s\n", Escaped(row[0]).c_str(), row[1].c_str(), row[2].c_str());
     }
     for (const std::string& line : w.log)
@@ -162,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!fastRun.Busy(), "still busy");
     Check(fast.table.RowCount() == slow.table.RowCount(), "row count");
     for (std::int64_t r = 0; r < slow.table.RowCount(); ++r)
-        Check(fast.table.RowAt(r) == slow.table.RowAt(r), "a row of the table");
+        Check(checks::RowOf(fast.table, r) == checks::RowOf(slow.table, r), "a row of the table");
     Check(fast.caption == slow.caption, "word-count caption");
     Check(fast.log == slow.log, "steps on the window");
     Check(fast.progressMax == slow.progressMax, "progress maximum");

@@ -14,6 +14,7 @@
 
 #include "Exception.h"
 #include "ResultsTable.h"
+#include "TableRows.h"
 #include "SlowRowSort.h"
 #include "SortGridByColumn.h"
 
@@ -34,7 +35,7 @@ bool SameTable(const ResultsTable& a, const ResultsTable& b)
     if (a.RowCount() != b.RowCount())
         return false;
     for (std::int64_t r = 0; r < a.RowCount(); ++r)
-        if (a.RowAt(r) != b.RowAt(r))
+        if (checks::RowOf(a, r) != checks::RowOf(b, r))
             return false;
     return true;
 }
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string text = input.ConsumeRandomLengthString(48);
             fast.SetRowText(r, text);
             reference::SlowSetRowText(slow, r, text);
-            Check(fast.RowAt(r) == slow.RowAt(r), "SetRowText", r);
+            Check(checks::RowOf(fast, r) == checks::RowOf(slow, r), "SetRowText", r);
         } else {
             for (int c = 0; c < ResultsTable::ColCount; ++c) {
                 const std::string cell = c == keyCol ? KeyCell(input) : input.ConsumeRandomLengthString(12);
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ResultsTable slowCopy = slow;
         fastCopy.SetRowText(r, fast.RowText(r));
         reference::SlowSetRowText(slowCopy, r, reference::SlowRowText(slow, r));
-        Check(fastCopy.RowAt(r) == slowCopy.RowAt(r), "SetRowText of RowText", r);
+        Check(checks::RowOf(fastCopy, r) == checks::RowOf(slowCopy, r), "SetRowText of RowText", r);
     }
 
     const ResultsTable before = fast;

@@ -40,6 +40,7 @@
 #include "SlowRankingRun.h"
 #include "SlowWordExtraction.h"
 #include "TestFiles.h"
+#include "TableRows.h"
 
 extern char** environ;
 
@@ -196,13 +197,13 @@ long ResidentKiB(const char* field)
 // Lets the next reading of the peak start from the memory in use now.
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-std::int64_t Count(const ResultsTable& table, std::int64_t row) { return std::stoll(table.Cell(1, row)); }
+std::int64_t Count(const ResultsTable& table, std::int64_t row) { return std::stoll(std::string(table.Cell(1, row))); }
 
 // The invariants of a finished table over the whole text.
 void CheckTable(const ResultsTable& table, const std::string& text, const Known& known, bool countsKnown)
 {
     ASSERT_GE(table.RowCount(), 1);
-    EXPECT_EQ(table.RowAt(0), (ResultsTable::Row{"Word", "Frequency", "Rank"}));
+    EXPECT_EQ(checks::RowOf(table, 0), (checks::Row{"Word", "Frequency", "Rank"}));
     const std::int64_t n = table.RowCount() - 1;
     if (known.distinct) {
         EXPECT_EQ(n, static_cast<std::int64_t>(*known.distinct));
@@ -228,14 +229,14 @@ void CheckTable(const ResultsTable& table, const std::string& text, const Known&
             if (above < count && misplaced++ < 5)
                 ADD_FAILURE() << "count rises at row " << r;
             if (above == count && misplaced < 5 &&
-                English().Compare(table.Cell(0, r - 1) + "=" + table.Cell(1, r - 1),
-                                  table.Cell(0, r) + "=" + table.Cell(1, r)) <= 0) {
+                English().Compare(std::string(table.Cell(0, r - 1)) + "=" + std::string(table.Cell(1, r - 1)),
+                                  std::string(table.Cell(0, r)) + "=" + std::string(table.Cell(1, r))) <= 0) {
                 ++misplaced;
                 ADD_FAILURE() << "tie out of order at row " << r;
             }
         }
         if (countsKnown) {
-            const auto it = known.counts.find(Lower(table.Cell(0, r)));
+            const auto it = known.counts.find(Lower(std::string(table.Cell(0, r))));
             if ((it == known.counts.end() || it->second != count) && misplaced++ < 5)
                 ADD_FAILURE() << "row " << r << " \"" << table.Cell(0, r) << "\" counts " << count << ", made "
                               << (it == known.counts.end() ? -1 : it->second);
@@ -247,8 +248,10 @@ void CheckTable(const ResultsTable& table, const std::string& text, const Known&
 std::string FileLines(const ResultsTable& table)
 {
     std::string lines;
-    for (std::int64_t r = 0; r < table.RowCount(); ++r)
-        lines += table.Cell(0, r) + "\t\t" + table.Cell(1, r) + "\t\t" + table.Cell(2, r) + "\r\n";
+    for (std::int64_t r = 0; r < table.RowCount(); ++r) {
+        lines.append(table.Cell(0, r)).append("\t\t").append(table.Cell(1, r)).append("\t\t");
+        lines.append(table.Cell(2, r)).append("\r\n");
+    }
     return lines;
 }
 
@@ -326,7 +329,7 @@ TEST_P(HugeInput, RanksRightWithoutCrashing)
             reference::SlowRankingRun(slow, English()).Button5Click();
             ASSERT_EQ(fast.table.RowCount(), slow.table.RowCount());
             for (std::int64_t r = 0; r < slow.table.RowCount(); ++r)
-                ASSERT_EQ(fast.table.RowAt(r), slow.table.RowAt(r)) << "sample row " << r;
+                ASSERT_EQ(checks::RowOf(fast.table, r), checks::RowOf(slow.table, r)) << "sample row " << r;
             EXPECT_EQ(fast.caption, slow.caption);
         }
     }

@@ -24,6 +24,7 @@
 #include "TForm1.h"
 #include "TForm2.h"
 #include "TForm4.h"
+#include "TableRows.h"
 #include "TextBox.h"
 
 using namespace lexitally;
@@ -44,7 +45,7 @@ QStringList Rows(TForm1& form)
     QStringList rows;
     const ResultsTable& table = form.Results();
     for (std::int64_t r = 1; r < table.RowCount(); ++r) {
-        const ResultsTable::Row& row = table.RowAt(r);
+        const checks::Row row = checks::RowOf(table, r);
         rows << QString::fromStdString(row[0] + " " + row[1] + " " + row[2]);
     }
     return rows;
@@ -303,9 +304,9 @@ private slots:
         QTimer::singleShot(0, form_.get(), [&] {
             QTimer::singleShot(0, form_.get(), [&] {
                 rankDisabled = !form_->Button5->isEnabled() && !form_->MenuItem6->isEnabled();
-                const ResultsTable::Row header = form_->Results().RowAt(0);
+                const checks::Row header = checks::RowOf(form_->Results(), 0);
                 form_->Button5Click();  // refused: the run goes on untouched
-                nestedRefused = form_->Ranking().Busy() && form_->Results().RowAt(0) == header;
+                nestedRefused = form_->Ranking().Busy() && checks::RowOf(form_->Results(), 0) == header;
                 QVERIFY(form_->Button7->isVisible());
                 QTest::mouseClick(form_->Button7, Qt::LeftButton);
             });
@@ -316,7 +317,7 @@ private slots:
         QVERIFY(form_->Ranking().CancelRequested);
         std::int64_t counted = 0;
         for (std::int64_t r = 1; r < form_->Results().RowCount(); ++r)
-            counted += std::stoll(form_->Results().RowAt(r)[1]);
+            counted += std::stoll(checks::RowOf(form_->Results(), r)[1]);
         QVERIFY2(counted > 1 && counted < 2'000'000, qPrintable(QString::number(counted)));
         QCOMPARE(form_->Label4->text(), QStringLiteral("words: 2000000"));
         QVERIFY(!form_->Button7->isVisible() && !form_->ProgressBar1->isVisible());
@@ -466,7 +467,7 @@ static int runChild(int argc, char** argv, const QString& scenario)
             // Fires at the run's first word and asks again for its next look.
             QTimer::singleShot(0, &main, [&] { QTimer::singleShot(0, &main, [&] { main.MenuItem11->trigger(); }); });
             main.Button5Click();
-            const bool finished = main.Results().RowAt(0)[0] == "Word" && main.Results().RowCount() > 1 &&
+            const bool finished = checks::RowOf(main.Results(), 0)[0] == "Word" && main.Results().RowCount() > 1 &&
                                   main.Label4->text() == QLatin1String("words: 2000000") &&
                                   !main.Button7->isVisible();
             out << (finished ? "table finished\n" : "table not finished\n");

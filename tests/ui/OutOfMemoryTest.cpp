@@ -22,6 +22,7 @@
 #include "TForm1.h"
 #include "TForm2.h"
 #include "TForm4.h"
+#include "TableRows.h"
 #include "TextBox.h"
 
 using namespace lexitally;
@@ -67,7 +68,7 @@ QString Rows(TForm1& form)
 {
     QStringList rows;
     for (std::int64_t r = 1; r < form.Results().RowCount(); ++r) {
-        const ResultsTable::Row& row = form.Results().RowAt(r);
+        const checks::Row row = checks::RowOf(form.Results(), r);
         rows << QString::fromStdString(row[0] + " " + row[1] + " " + row[2]);
     }
     return rows.join(QStringLiteral(", "));

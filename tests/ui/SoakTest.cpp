@@ -32,6 +32,7 @@
 #include "FakeWindow.h"
 #include "SlowRankingRun.h"
 #include "TableChecks.h"
+#include "TableRows.h"
 #include "TApplication.h"
 #include "TForm1.h"
 #include "TForm2.h"
@@ -220,7 +221,7 @@ void SoakTest::longSession()
             reference::SlowRankingRun(reference, English()).Button5Click();
             QCOMPARE(form.Results().RowCount(), reference.table.RowCount());
             for (std::int64_t r = 0; r < reference.table.RowCount(); ++r)
-                QVERIFY2(form.Results().RowAt(r) == reference.table.RowAt(r),
+                QVERIFY2(checks::RowOf(form.Results(), r) == checks::RowOf(reference.table, r),
                          qPrintable(QStringLiteral("run %1, row %2").arg(runs).arg(r)));
             QCOMPARE(form.Label4->text().toStdString(), reference.caption);
             ++compared;
@@ -238,9 +239,9 @@ void SoakTest::longSession()
     QCOMPARE(checks::Inconsistency(form.Results()), std::string());
     std::int64_t counted = 0;
     for (std::int64_t r = 1; r < form.Results().RowCount(); ++r)
-        counted += std::stoll(form.Results().Cell(1, r));
+        counted += std::stoll(std::string(form.Results().Cell(1, r)));
     QVERIFY2(counted > 0 && counted < 2'000'000, qPrintable(QString::number(counted)));
-    QCOMPARE(form.Results().RowAt(0), (ResultsTable::Row{"Word", "Frequency", "Rank"}));
+    QCOMPARE(checks::RowOf(form.Results(), 0), (checks::Row{"Word", "Frequency", "Rank"}));
 
     qInfo("%d runs (%d long) in %.0f s, seed %u: %d compared with the reference; fired %d Cancel, %d Clear "
           "text, %d Clear rank, %d Save, %d edits, %d second Rank!, %d of them inside a run; %d files saved",

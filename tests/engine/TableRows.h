@@ -1,0 +1,26 @@
+#pragma once
+
+// Whole rows of a results table as values, for tests that build a table row
+// by row or compare two tables: a copy stays put while the table changes.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "ResultsTable.h"
+
+namespace lexitally::checks {
+
+using Row = std::array<std::string, ResultsTable::ColCount>;
+
+inline Row RowOf(const ResultsTable& table, std::int64_t row)
+{
+    return {std::string(table.Cell(0, row)), std::string(table.Cell(1, row)), std::string(table.Cell(2, row))};
+}
+
+inline void SetRowOf(ResultsTable& table, std::int64_t row, const Row& cells)
+{
+    table.SetRow(row, cells[0], cells[1], cells[2]);
+}
+
+}  // namespace lexitally::checks
