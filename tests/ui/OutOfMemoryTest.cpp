@@ -85,9 +85,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("roomMiB");
         QTest::newRow("ASCII words, 24 MiB") << "ascii" << "24";
-        QTest::newRow("ASCII words, 96 MiB") << "ascii" << "96";
+        QTest::newRow("ASCII words, 56 MiB") << "ascii" << "56";
         QTest::newRow("accented words, 24 MiB") << "accented" << "24";
-        QTest::newRow("accented words, 96 MiB") << "accented" << "96";
+        QTest::newRow("accented words, 56 MiB") << "accented" << "56";
     }
     void rankingBeyondMemoryShowsTheBox()
     {
