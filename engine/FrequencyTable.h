@@ -67,7 +67,8 @@ public:
     // their counts for the ranking. Nothing may be recorded afterwards.
     void FinishCounting()
     {
-        slots_ = {};
+        // Not `slots_ = {}`: that assigns an empty list and keeps the storage.
+        std::vector<Slot>().swap(slots_);
         mask_ = 0;
     }
 
