@@ -32,10 +32,14 @@ char* MapAligned(std::size_t length)
 
 }  // namespace
 
-PageBuffer::~PageBuffer()
+PageBuffer::~PageBuffer() { Release(); }
+
+void PageBuffer::Release()
 {
     if (data_ != nullptr)
         munmap(data_, capacity_);
+    data_ = nullptr;
+    capacity_ = 0;
 }
 
 void PageBuffer::Reserve(std::size_t bytes)

@@ -25,6 +25,8 @@ public:
 
     // At least `bytes` of room, the contents kept. Throws std::bad_alloc.
     void Reserve(std::size_t bytes);
+    // Gives the pages back to the system; the buffer is then empty.
+    void Release();
 
 private:
     char* data_ = nullptr;

@@ -127,7 +127,7 @@ int Rank(const CommandLine& line)
     // The run's tables take a few times the text's size on real texts.
     UseHugePagesForHeap(8 * input.Text().size());
 
-    CommandLineHooks hooks(input.Text());
+    CommandLineHooks hooks(input);
     RankingRun run(hooks, collator);
     // Nothing can arrive while counting, so the run need not stop to look.
     run.SetMessageInterval(std::chrono::hours(1));
