@@ -23,6 +23,7 @@
 #include "FileError.h"
 #include "FileFailure.h"
 #include "HugePageHeap.h"
+#include "IcuData.h"
 #include "JoinedInput.h"
 #include "RankingRun.h"
 #include "SaveGridToFile.h"
@@ -112,6 +113,7 @@ void WriteResults(const ResultsTable& table, const std::optional<std::string>& o
 
 int Rank(const CommandLine& line)
 {
+    UseSystemIcuData();
     std::unique_ptr<Collator> chosen;
     if (line.locale) {
         try {
