@@ -142,6 +142,9 @@ private:
         std::vector<std::size_t> wordOfAscii, wordOfIcu;
         std::string classes;
         std::size_t nextIcuKey = 0;
+        // At most one word per spelling: room for all at once, so that the
+        // array is never held twice while it grows.
+        words_.reserve(table_.SpellingCount());
         for (std::size_t k = 0; k < table_.SpellingCount(); ++k) {
             classes.clear();
             const bool ascii = AppendClasses(table_.SpellingText(k), classes);
