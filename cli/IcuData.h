@@ -9,8 +9,8 @@ namespace lexitally::cli {
 //
 // Why link ICU's code statically at all: loading the shared ICU libraries
 // and the C++ library they need binds every symbol they import at start-up,
-// which maps 3.5 MB of their symbol tables and code: half of the memory a run
-// over a 5 MB text needs besides the text itself.
+// which maps 3.5 MB of their symbol tables and code, as much as a run over a
+// 5 MB text needs for its counting.
 void UseSystemIcuData();
 
 }  // namespace lexitally::cli
