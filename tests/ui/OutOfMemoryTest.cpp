@@ -84,9 +84,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("roomMiB");
         QTest::newRow("ASCII words, 24 MiB") << "ascii" << "24";
-        QTest::newRow("ASCII words, 96 MiB") << "ascii" << "96";
+        QTest::newRow("ASCII words, 72 MiB") << "ascii" << "72";
         QTest::newRow("accented words, 24 MiB") << "accented" << "24";
-        QTest::newRow("accented words, 96 MiB") << "accented" << "96";
+        QTest::newRow("accented words, 72 MiB") << "accented" << "72";
     }
     void rankingBeyondMemoryShowsTheBox()
     {
