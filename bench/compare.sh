@@ -96,7 +96,7 @@ for name in "${names[@]}"; do
   for command in "${commands[@]}"; do
     memory+=("$(peak_kib "$command")")
   done
-  python3 - "$scratch" "$name" "$(stat -c %s "$file")" "${memory[@]}" <<'PY'
+  python3 - "$scratch" "$name" "$(stat -L -c %s "$file")" "${memory[@]}" <<'PY'
 import glob, json, statistics, sys
 folder, name, size, memory = sys.argv[1], sys.argv[2], int(sys.argv[3]), [int(m) for m in sys.argv[4:]]
 times = {}
@@ -123,7 +123,7 @@ measure linear -N \
   -n "lexitally-rank start" "'$rank' '$scratch/one-word.txt'" \
   -n "wc -w en-1mb" "wc -w '$small'" -n "wc -w en-1.8mb" "wc -w '$large'" \
   -n "wc -w start" "wc -w '$scratch/one-word.txt'"
-python3 - "$scratch" "$(stat -c %s "$small")" "$(stat -c %s "$large")" <<'PY'
+python3 - "$scratch" "$(stat -L -c %s "$small")" "$(stat -L -c %s "$large")" <<'PY'
 import glob, json, statistics, sys
 times = {}
 for path in sorted(glob.glob(f"{sys.argv[1]}/linear-*.json")):

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "JoinedInput.h"
 #include "RankingHooks.h"
 #include "ResultsTable.h"
 
@@ -13,9 +14,12 @@ namespace lexitally::cli {
 // never changes, nobody can cancel or ask to quit, and progress goes nowhere.
 // The table starts as a fresh window's does, so that what is written
 // afterwards is what the window would save after the same run.
+//
+// The text is let go of as soon as the run starts on the table: the counting
+// is over then, and ranking and writing need room of their own.
 class CommandLineHooks : public RankingHooks {
 public:
-    explicit CommandLineHooks(std::string_view text) : text_(text) {}
+    explicit CommandLineHooks(JoinedInput& input) : input_(input) {}
 
     InputText ReadInputText() override;
     void SetProgressVisible(bool visible) override;
@@ -27,13 +31,14 @@ public:
     bool TerminationRequested() override;
     void SetWordCountCaption(const std::string& caption) override;
     ResultsTable& Table() override;
+    void TableUpdateBegins() override;
 
     // "words: N" once a run has set it; empty before, and after a run over
     // an empty text, which leaves the caption alone.
     const std::string& Caption() const { return caption_; }
 
 private:
-    std::string_view text_;
+    JoinedInput& input_;
     std::string caption_;
     ResultsTable table_;
 };

@@ -32,6 +32,11 @@ void UseHugePagesForHeap(std::size_t expectedBytes)
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(MaximumReach));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(MaximumReach));
     mallopt(M_TOP_PAD, static_cast<int>(reach));
+    // One heap for every thread: a thread of its own would get a heap of its
+    // own, in small pages, whose freed memory no other thread reuses. The
+    // ranking's second thread makes sort keys for a few milliseconds, too
+    // briefly for contention to tell.
+    mallopt(M_ARENA_MAX, 1);
 
     void* probe = std::malloc(Nudge);
     if (probe == nullptr)

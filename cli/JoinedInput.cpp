@@ -105,6 +105,12 @@ void JoinedInput::ReadFrom(int fd, const std::string& shownName)
     }
 }
 
+void JoinedInput::Release()
+{
+    buffer_.Release();
+    size_ = 0;
+}
+
 void JoinedInput::Append(std::string_view bytes)
 {
     MakeRoom(bytes.size());

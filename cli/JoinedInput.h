@@ -24,6 +24,9 @@ public:
 
     std::string_view Text() const { return {buffer_.Data(), size_}; }
 
+    // Lets go of the text once nothing reads it any more; Text() is empty then.
+    void Release();
+
 private:
     void ReadFrom(int fd, const std::string& shownName);
     void Append(std::string_view bytes);

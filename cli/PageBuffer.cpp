@@ -32,10 +32,14 @@ char* MapAligned(std::size_t length)
 
 }  // namespace
 
-PageBuffer::~PageBuffer()
+PageBuffer::~PageBuffer() { Release(); }
+
+void PageBuffer::Release()
 {
     if (data_ != nullptr)
         munmap(data_, capacity_);
+    data_ = nullptr;
+    capacity_ = 0;
 }
 
 void PageBuffer::Reserve(std::size_t bytes)
@@ -53,8 +57,12 @@ void PageBuffer::Reserve(std::size_t bytes)
         grown = static_cast<char*>(moved);
     }
     // Only advice: where huge pages are off, the buffer works the same on
-    // small pages.
-    madvise(grown, length, MADV_HUGEPAGE);
+    // small pages. Only the huge pages that `bytes` fills whole: a text that
+    // ends early in its last one would otherwise hold up to 2 MiB more than
+    // its size, and that tail costs at most a few hundred small page faults.
+    const std::size_t whole = bytes / HugePage * HugePage;
+    if (whole != 0)
+        madvise(grown, whole, MADV_HUGEPAGE);
     data_ = grown;
     capacity_ = length;
 }

@@ -5,7 +5,8 @@
 namespace lexitally::cli {
 
 // A growable block of bytes in an anonymous mapping of its own, backed by
-// transparent huge pages where the system offers them.
+// transparent huge pages where the system offers them, as far as the size
+// asked for fills them: the rest of the last 2 MiB is in small pages.
 //
 // Why not malloc: each 4 KiB page a process touches for the first time costs
 // a page fault, and on virtual machines that fault is dear. Reading a 5 MB
@@ -25,6 +26,8 @@ public:
 
     // At least `bytes` of room, the contents kept. Throws std::bad_alloc.
     void Reserve(std::size_t bytes);
+    // Gives the pages back to the system; the buffer is then empty.
+    void Release();
 
 private:
     char* data_ = nullptr;

@@ -23,6 +23,7 @@
 #include "FileError.h"
 #include "FileFailure.h"
 #include "HugePageHeap.h"
+#include "IcuData.h"
 #include "JoinedInput.h"
 #include "RankingRun.h"
 #include "SaveGridToFile.h"
@@ -112,6 +113,7 @@ void WriteResults(const ResultsTable& table, const std::optional<std::string>& o
 
 int Rank(const CommandLine& line)
 {
+    UseSystemIcuData();
     std::unique_ptr<Collator> chosen;
     if (line.locale) {
         try {
@@ -127,7 +129,7 @@ int Rank(const CommandLine& line)
     // The run's tables take a few times the text's size on real texts.
     UseHugePagesForHeap(8 * input.Text().size());
 
-    CommandLineHooks hooks(input.Text());
+    CommandLineHooks hooks(input);
     RankingRun run(hooks, collator);
     // Nothing can arrive while counting, so the run need not stop to look.
     run.SetMessageInterval(std::chrono::hours(1));
