@@ -24,12 +24,20 @@ public:
     std::size_t size() const { return ends_.size(); }
 
 private:
-    void Grow();
+    // What a lookup compares first, so that most keys are settled by one
+    // memory access: the first eight bytes, and the length (up to 255) with
+    // 24 bits of the hash; for keys of up to eight bytes that is the key.
+    struct Slot {
+        std::uint64_t head;
+        std::uint32_t lengthAndHash;
+        std::uint32_t number;  // + 1; 0 marks a free slot
+    };
+    static std::uint32_t LengthAndHash(std::size_t length, std::uint64_t hash);
+    void Grow(std::size_t slots);
 
     std::string bytes_;
     std::vector<std::size_t> ends_;
-    std::vector<std::uint64_t> hashes_;
-    std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(64, 0);  // number + 1; 0 is free
+    std::vector<Slot> slots_ = std::vector<Slot>(64, Slot{});
 };
 
 }  // namespace lexitally

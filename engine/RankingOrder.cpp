@@ -181,11 +181,18 @@ private:
         std::size_t bytes = 0;
         for (std::size_t k = 0; k < spellings; ++k)
             bytes += table_.SpellingText(k).size();
-        RunInTwo([&](int half) { KeyAsciiHalf(half, bytes, asciiKeyOf); },
+        // Each half notes its keys in an array of its own: sharing one, the
+        // threads would keep taking its cache lines from each other.
+        std::vector<std::uint32_t> secondHalfKeyOf(spellings, None);
+        RunInTwo([&](int half) { KeyAsciiHalf(half, bytes, half == 0 ? asciiKeyOf : secondHalfKeyOf); },
                  spellings >= WorthAThread && std::thread::hardware_concurrency() >= 2);
-        for (std::size_t k = 0; k < spellings; ++k)
+        for (std::size_t k = 0; k < spellings; ++k) {
+            if (asciiKeyOf[k] == None)
+                asciiKeyOf[k] = secondHalfKeyOf[k];
             if (asciiKeyOf[k] == None)
                 others.push_back(k);
+        }
+        std::vector<std::uint32_t>().swap(secondHalfKeyOf);
 
         // A lone spelling has nothing to be grouped with or ordered against,
         // so it goes without its key, which for one huge word (a text with
@@ -240,19 +247,19 @@ private:
     }
 
     // The byte-class keys of the spellings of one half, into asciiKeys_[half]
-    // and asciiKeyOf (their numbers, HalfBit set for half 1), and that
+    // and keyOf (their numbers, HalfBit set for half 1), and that
     // half's keys in order into asciiSorted_[half]. The halves share nothing
     // but the spellings, so that two threads can each take one.
-    void KeyAsciiHalf(int half, std::size_t bytes, std::vector<std::uint32_t>& asciiKeyOf)
+    void KeyAsciiHalf(int half, std::size_t bytes, std::vector<std::uint32_t>& keyOf)
     {
         KeyIndex& keys = asciiKeys_[half];
-        keys.Reserve(asciiKeyOf.size() / 2 + 1, bytes / 2 + 1);
+        keys.Reserve(keyOf.size() / 2 + 1, bytes / 2 + 1);
         const std::uint32_t halfBit = half == 0 ? 0 : HalfBit;
         std::string classes;
-        for (std::size_t k = 0; k < asciiKeyOf.size(); ++k) {
+        for (std::size_t k = 0; k < keyOf.size(); ++k) {
             const std::string_view text = table_.SpellingText(k);
             if (HalfOf(text) == half && ClassKey(text, classes))
-                asciiKeyOf[k] = static_cast<std::uint32_t>(keys.Insert(classes).first) | halfBit;
+                keyOf[k] = static_cast<std::uint32_t>(keys.Insert(classes).first) | halfBit;
         }
         std::vector<std::size_t>& sorted = asciiSorted_[half];
         sorted.resize(keys.size());
