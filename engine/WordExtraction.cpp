@@ -14,6 +14,12 @@ std::string GetWordAt(std::string_view text, std::uint16_t index)
     return std::string(text.substr(span.begin, span.end - span.begin));
 }
 
+// Built twice, with and without the POPCNT instruction, and chosen when the
+// program starts: without it a population count is a library call, which
+// was half of this function's time.
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target_clones("popcnt", "default")]]
+#endif
 std::int64_t CountWords(std::string_view text)
 {
     if (text.empty())
