@@ -35,7 +35,7 @@ std::size_t InitialSlots(std::int64_t words)
 
 FrequencyTable::FrequencyTable(const Collator& collator, std::int64_t expectedWords)
     : collator_(&collator),
-      slots_(InitialSlots(expectedWords), Slot{0, 0, 0}),
+      slots_(InitialSlots(expectedWords), Slot{0, 0}),
       mask_(slots_.size() - 1)
 {
 }
@@ -47,9 +47,9 @@ std::size_t FrequencyTable::Insert(std::string_view word, std::uint64_t head, st
 {
     if (2 * (spellings_.size() + 1) > slots_.size())
         Grow();
-    spellings_.push_back(Spelling{Store(word), hash, 1, sequence, static_cast<std::uint32_t>(word.size())});
-    return Place(Slot{head, LengthAndHash(word.size(), hash), static_cast<std::uint32_t>(spellings_.size())},
-                 hash, slots_);
+    spellings_.push_back(Spelling{Store(word), head, 1, sequence, static_cast<std::uint32_t>(word.size())});
+    return Place(Slot{LengthAndHash(word.size(), hash), static_cast<std::uint32_t>(spellings_.size())}, hash,
+                 slots_);
 }
 
 std::size_t FrequencyTable::Place(const Slot& slot, std::uint64_t hash, std::vector<Slot>& slots)
@@ -86,7 +86,7 @@ void FrequencyTable::UndoLastRecord()
     }
     // The word was the last one placed, so no other word's probe sequence
     // runs through its slot: the slot can simply be freed.
-    slots_[undo_.slot] = Slot{0, 0, 0};
+    slots_[undo_.slot] = Slot{0, 0};
     const Spelling& s = spellings_[spellings_.size() - 1];
     if (s.bytes + s.length == arenaNext_) {
         arenaNext_ -= s.length;
@@ -135,12 +135,18 @@ bool FrequencyTable::IsAscii(std::string_view word)
     return any < 0x80;
 }
 
+std::uint64_t FrequencyTable::HashOf(const Spelling& s)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(s.bytes);
+    return bytehash::Hash(bytes, s.length, bytes + s.length).hash;
+}
+
 void FrequencyTable::Grow()
 {
-    std::vector<Slot> slots(slots_.size() * 2, Slot{0, 0, 0});
+    std::vector<Slot> slots(slots_.size() * 2, Slot{0, 0});
     for (const Slot& slot : slots_)
         if (slot.spelling != 0)
-            Place(slot, spellings_[slot.spelling - 1].hash, slots);
+            Place(slot, HashOf(spellings_[slot.spelling - 1]), slots);
     slots_ = std::move(slots);
     mask_ = slots_.size() - 1;
 }

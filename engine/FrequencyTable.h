@@ -96,16 +96,15 @@ public:
 private:
     struct Spelling {
         const char* bytes;
-        std::uint64_t hash;
+        std::uint64_t head;  // the first eight bytes, as the hash gives them
         std::int64_t count;
         std::uint64_t lastSequence;
         std::uint32_t length;
     };
-    // What a lookup compares first, so that most words are settled by one
-    // memory access: the first eight bytes, and the length (up to 255) with
-    // 24 bits of the hash. For words of up to eight bytes that is the word.
+    // Eight bytes, so that the table stays small enough for the caches: the
+    // length (up to 255) with 24 bits of the hash, which rules out almost
+    // every other spelling before its record is read.
     struct Slot {
-        std::uint64_t head;
         std::uint32_t lengthAndHash;
         std::uint32_t spelling;  // index + 1; 0 marks a free slot
     };
@@ -135,14 +134,16 @@ private:
         const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
         const std::uint32_t lengthAndHash = LengthAndHash(word.size(), key.hash);
         for (std::size_t i = key.hash & mask_;; i = (i + 1) & mask_) {
-            const Slot& slot = slots_[i];
+            const Slot slot = slots_[i];
             if (slot.spelling == 0) {
                 slotIndex = i;
                 return nullptr;
             }
-            if (slot.head != key.head || slot.lengthAndHash != lengthAndHash)
+            if (slot.lengthAndHash != lengthAndHash)
                 continue;
             Spelling& s = spellings_[slot.spelling - 1];
+            if (s.head != key.head)
+                continue;
             if (word.size() <= 8 || SameTail(s, bytes, word.size())) {
                 slotIndex = i;
                 return &s;
@@ -150,6 +151,8 @@ private:
         }
     }
     static bool IsAscii(std::string_view word);
+    // Not kept: growing the table is rare enough to work it out again.
+    static std::uint64_t HashOf(const Spelling& s);
     void Grow();
     static std::size_t Place(const Slot& slot, std::uint64_t hash, std::vector<Slot>& slots);
     const char* Store(std::string_view word);
