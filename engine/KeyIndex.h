@@ -22,6 +22,8 @@ public:
         return std::string_view(bytes_).substr(begin, ends_[i] - begin);
     }
     std::size_t size() const { return ends_.size(); }
+    // Lets go of what lookups need, once no key is to be added: Key() stays.
+    void EndInserting() { std::vector<Slot>().swap(slots_); }
 
 private:
     // What a lookup compares first, so that most keys are settled by one

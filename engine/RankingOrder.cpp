@@ -327,6 +327,11 @@ private:
         }
         for (std::size_t r = 0; r < asciiInOrder_.size(); ++r)
             words_[asciiInOrder_[r]].asciiRank = static_cast<std::uint32_t>(r);
+        for (int half = 0; half < 2; ++half) {
+            asciiKeys_[half].EndInserting();
+            std::vector<std::size_t>().swap(asciiSorted_[half]);
+            std::vector<std::uint32_t>().swap(wordOfAscii_[half]);
+        }
     }
 
     // A non-ASCII spelling may still equal an ASCII word (a full-width or
