@@ -214,14 +214,25 @@ void WriteGrid(int fd, const ResultsTable& table)
 {
     std::string buffer;
     buffer.reserve(WriteChunk + 1024);
+    // Pieces go out through the buffer, except a long cell (a word of
+    // megabytes, say), which is written from the table instead of copied.
+    const auto put = [&](std::string_view piece) {
+        if (piece.size() < WriteChunk) {
+            buffer.append(piece);
+            return;
+        }
+        WriteAll(fd, buffer);
+        buffer.clear();
+        WriteAll(fd, piece);
+    };
     const std::int64_t rows = table.RowCount();
     for (std::int64_t row = 0; row < rows; ++row) {
-        buffer.append(table.Cell(0, row))
-            .append(CellSeparator)
-            .append(table.Cell(1, row))
-            .append(CellSeparator)
-            .append(table.Cell(2, row))
-            .append(LineEnd);
+        put(table.Cell(0, row));
+        put(CellSeparator);
+        put(table.Cell(1, row));
+        put(CellSeparator);
+        put(table.Cell(2, row));
+        put(LineEnd);
         if (buffer.size() >= WriteChunk) {
             WriteAll(fd, buffer);
             buffer.clear();

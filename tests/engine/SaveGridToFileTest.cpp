@@ -206,6 +206,17 @@ TEST_F(SaveGridToFileTest, WritesExactBytes)
     for (int i = 0; i < 500; ++i)
         emptyRows += "\t\t\t\t\r\n";
 
+    // Cells longer than the pieces the file is written in, between short ones.
+    const std::string longWord(200'000, 'w');
+    const std::string longCount(70'000, '7');
+    ResultsTable longCells;
+    longCells.SetRowCount(3);
+    checks::SetRowOf(longCells, 0, {"Word", "Frequency", "Rank"});
+    checks::SetRowOf(longCells, 1, {longWord, "1", "1"});
+    checks::SetRowOf(longCells, 2, {"x", longCount, "2"});
+    const std::string longBytes = "Word\t\tFrequency\t\tRank\r\n" + longWord + "\t\t1\t\t1\r\nx\t\t" + longCount +
+                                  "\t\t2\r\n";
+
     const struct {
         const char* name;
         const ResultsTable& table;
@@ -220,6 +231,7 @@ TEST_F(SaveGridToFileTest, WritesExactBytes)
          50},
         {"500 empty rows", empty, emptyRows, 3000},
         {"non-ASCII word", nonAscii, "\t\t\t\t\r\n\xC3\xA9t\xC3\xA9 \xD1\x91\xD0\xB6 \xE2\x82\xAC\t\t12\t\t1\r\n", 29},
+        {"cells longer than a write", longCells, longBytes, longBytes.size()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
