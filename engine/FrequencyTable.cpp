@@ -43,11 +43,12 @@ FrequencyTable::FrequencyTable(const Collator& collator, std::int64_t expectedWo
 FrequencyTable::~FrequencyTable() = default;
 
 std::size_t FrequencyTable::Insert(std::string_view word, std::uint64_t head, std::uint64_t hash,
-                                  std::uint64_t sequence)
+                                  std::uint64_t sequence, const char* stored)
 {
     if (2 * (spellings_.size() + 1) > slots_.size())
         Grow();
-    spellings_.push_back(Spelling{Store(word), head, 1, sequence, static_cast<std::uint32_t>(word.size())});
+    spellings_.push_back(Spelling{stored != nullptr ? stored : Store(word), head, 1, sequence,
+                                  static_cast<std::uint32_t>(word.size())});
     return Place(Slot{LengthAndHash(word.size(), hash), static_cast<std::uint32_t>(spellings_.size())}, hash,
                  slots_);
 }
@@ -118,7 +119,7 @@ void FrequencyTable::Absorb(FrequencyTable& later, std::uint64_t sequenceBase)
             s->lastSequence = from.lastSequence;
             continue;
         }
-        Insert(word, key.head, key.hash, from.lastSequence);
+        Insert(word, key.head, key.hash, from.lastSequence, from.bytes);  // its storage is taken over below
         spellings_[spellings_.size() - 1].count = from.count;
     }
     // The spellings taken over point into its storage.

@@ -123,9 +123,10 @@ private:
                    bytehash::Load64(bytes + length - 8);
         return std::memcmp(s.bytes + 8, bytes + 8, length - 8) == 0;
     }
-    // Returns the slot that now holds the word.
+    // Returns the slot that now holds the word. `stored`: the word's bytes
+    // where they are kept already, or null to keep a copy.
     [[gnu::noinline]] std::size_t Insert(std::string_view word, std::uint64_t head, std::uint64_t hash,
-                                         std::uint64_t sequence);
+                                         std::uint64_t sequence, const char* stored = nullptr);
     // The spelling that is `word`, if recorded, and its slot; else null and
     // the free slot where the search ended.
     [[gnu::always_inline]] Spelling* Find(std::string_view word, const bytehash::HeadAndHash& key,

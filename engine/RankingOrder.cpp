@@ -178,13 +178,10 @@ private:
         constexpr std::uint32_t None = UINT32_MAX;
         std::vector<std::uint32_t> asciiKeyOf(spellings, None);
         std::vector<std::size_t> others;
-        std::size_t bytes = 0;
-        for (std::size_t k = 0; k < spellings; ++k)
-            bytes += table_.SpellingText(k).size();
         // Each half notes its keys in an array of its own: sharing one, the
         // threads would keep taking its cache lines from each other.
         std::vector<std::uint32_t> secondHalfKeyOf(spellings, None);
-        RunInTwo([&](int half) { KeyAsciiHalf(half, bytes, half == 0 ? asciiKeyOf : secondHalfKeyOf); },
+        RunInTwo([&](int half) { KeyAsciiHalf(half, half == 0 ? asciiKeyOf : secondHalfKeyOf); },
                  spellings >= WorthAThread && std::thread::hardware_concurrency() >= 2);
         for (std::size_t k = 0; k < spellings; ++k) {
             if (asciiKeyOf[k] == None)
@@ -235,25 +232,39 @@ private:
 
     // The half of the ASCII words `text` belongs to: by the class of its
     // first byte that is not ignorable, so that spellings with equal keys
-    // fall together. Half 0 also takes those that are not keyed by classes.
+    // fall together; NoHalf for most of those byte classes cannot key.
     int HalfOf(std::string_view text) const
     {
         for (unsigned char byte : text) {
             const std::uint8_t cls = collator_.AsciiClass(byte);
+            if (cls == 0)
+                return NoHalf;  // keyed by ICU, as its class key cannot be made
             if (cls != Collator::kIgnorableAscii)
                 return cls & 1;
         }
         return 0;
     }
+    static constexpr int NoHalf = -1;
 
     // The byte-class keys of the spellings of one half, into asciiKeys_[half]
     // and keyOf (their numbers, HalfBit set for half 1), and that
     // half's keys in order into asciiSorted_[half]. The halves share nothing
     // but the spellings, so that two threads can each take one.
-    void KeyAsciiHalf(int half, std::size_t bytes, std::vector<std::uint32_t>& keyOf)
+    void KeyAsciiHalf(int half, std::vector<std::uint32_t>& keyOf)
     {
+        // Room for the keys this half may get, sized by a first look: a text
+        // of other scripts has few.
+        std::size_t spellings = 0;
+        std::size_t bytes = 0;
+        for (std::size_t k = 0; k < keyOf.size(); ++k) {
+            const std::string_view text = table_.SpellingText(k);
+            if (HalfOf(text) == half) {
+                ++spellings;
+                bytes += text.size();
+            }
+        }
         KeyIndex& keys = asciiKeys_[half];
-        keys.Reserve(keyOf.size() / 2 + 1, bytes / 2 + 1);
+        keys.Reserve(spellings, bytes);
         const std::uint32_t halfBit = half == 0 ? 0 : HalfBit;
         std::string classes;
         for (std::size_t k = 0; k < keyOf.size(); ++k) {
