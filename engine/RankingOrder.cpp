@@ -110,6 +110,7 @@ public:
         GroupSpellings();
         SortAsciiWords();
         MatchOthersWithAscii();
+        icuKeys_.EndInserting();  // only read from here on
         std::vector<FrequencyTable::RankedWord> ranked;
         ranked.reserve(words_.size());
         std::vector<std::size_t> runEnds;
