@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <chrono>
+
 #include "Exception.h"
 #include "ResultsGrid.h"
 #include "ResultsModel.h"
@@ -298,6 +300,10 @@ private slots:
     void cancelDuringARun()
     {
         form_->Memo1->setPlainText(LongText());
+        // Messages every millisecond rather than every ten: counted on two
+        // threads, the text can take little more than ten milliseconds, and
+        // the second look below must still come while it is being counted.
+        form_->Ranking().SetMessageInterval(std::chrono::milliseconds(1));
         bool rankDisabled = false, nestedRefused = false;
         // The first timer fires at the first word; the one it starts, a look
         // later, well into the counting.
