@@ -431,7 +431,12 @@ private:
     std::vector<std::size_t> OrderRun(std::span<const std::size_t> run)
     {
         const std::int64_t count = run.empty() ? 0 : words_[run.front()].count;
+        std::size_t asciiWords = 0;
+        for (std::size_t w : run)
+            asciiWords += words_[w].ascii;
         std::vector<std::size_t> ascii, others;
+        ascii.reserve(asciiWords);
+        others.reserve(run.size() - asciiWords);
         for (std::size_t w : run)
             (words_[w].ascii ? ascii : others).push_back(w);
 
@@ -439,7 +444,7 @@ private:
         // words do, except within runs that share a prefix (see OrderByIcuKeys).
         std::string suffix;
         ClassKey("=" + std::to_string(count), suffix);
-        std::vector<std::size_t> orderedAscii = ascii;
+        std::vector<std::size_t> orderedAscii = std::move(ascii);
         for (std::size_t start = 0; start < orderedAscii.size();) {
             const std::string_view root = KeyOf(words_[orderedAscii[start]]);
             std::size_t end = start + 1;
