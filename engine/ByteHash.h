@@ -41,7 +41,8 @@ inline HeadAndHash Hash(const unsigned char* p, std::size_t n, const unsigned ch
             head &= (std::uint64_t{1} << (8 * n)) - 1;  // little-endian: keep the first n bytes
     } else {
         head = 0;
-        std::memcpy(&head, p, n < 8 ? n : 8);
+        if (n != 0)  // an empty string's bytes may be null
+            std::memcpy(&head, p, n < 8 ? n : 8);
     }
     std::uint64_t h = Mix(head ^ kSeed2, n ^ kSeed1);
     if (n > 8) {
