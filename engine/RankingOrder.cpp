@@ -131,7 +131,7 @@ private:
     // bytes of text, and the text at most a few gigabytes.
     struct Word {
         std::int64_t count;
-        std::uint32_t key;             // in asciiKeys_ (with HalfBit) or icuKeys_
+        std::uint32_t key;             // in ascii_[].keys (with HalfBit) or icuKeys_
         std::uint32_t representative;  // a spelling with that key
         std::uint32_t latest;          // the spelling met last
         std::uint32_t asciiRank = 0;   // place among the ASCII words in collation order
@@ -159,7 +159,7 @@ private:
 
     std::string_view KeyOf(const Word& w) const
     {
-        return w.ascii ? asciiKeys_[w.key >> 31].Key(w.key & ~HalfBit) : icuKeys_.Key(w.key);
+        return w.ascii ? ascii_[w.key >> 31].keys.Key(w.key & ~HalfBit) : icuKeys_.Key(w.key);
     }
     std::string_view TextOf(const Word& w) const { return table_.SpellingText(w.representative); }
 
@@ -204,9 +204,9 @@ private:
         icuKeys_.Reserve(others.size(), firstKeys.bytes.size() + secondKeys.bytes.size());
 
         for (int half = 0; half < 2; ++half)
-            wordOfAscii_[half].assign(asciiKeys_[half].size(), None);
+            ascii_[half].wordOf.assign(ascii_[half].keys.size(), None);
         std::vector<std::uint32_t> wordOfIcu(others.size(), None);
-        words_.reserve(asciiKeys_[0].size() + asciiKeys_[1].size() + others.size());
+        words_.reserve(ascii_[0].keys.size() + ascii_[1].keys.size() + others.size());
         std::size_t nextIcuKey = 0;
         for (std::size_t k = 0; k < spellings; ++k) {
             const bool ascii = asciiKeyOf[k] != None;
@@ -218,7 +218,7 @@ private:
                 ++nextIcuKey;
                 number = icuKeys_.Insert(key).first;
             }
-            std::uint32_t& word = (ascii ? wordOfAscii_[asciiKeyOf[k] >> 31] : wordOfIcu)[number];
+            std::uint32_t& word = (ascii ? ascii_[asciiKeyOf[k] >> 31].wordOf : wordOfIcu)[number];
             if (word == None) {
                 word = static_cast<std::uint32_t>(words_.size());
                 const auto spelling = static_cast<std::uint32_t>(k);
@@ -247,9 +247,9 @@ private:
     }
     static constexpr int NoHalf = -1;
 
-    // The byte-class keys of the spellings of one half, into asciiKeys_[half]
+    // The byte-class keys of the spellings of one half, into ascii_[half].keys
     // and keyOf (their numbers, HalfBit set for half 1), and that
-    // half's keys in order into asciiSorted_[half]. The halves share nothing
+    // half's keys in order into ascii_[half].sorted. The halves share nothing
     // but the spellings, so that two threads can each take one.
     void KeyAsciiHalf(int half, std::vector<std::uint32_t>& keyOf)
     {
@@ -264,7 +264,7 @@ private:
                 bytes += text.size();
             }
         }
-        KeyIndex& keys = asciiKeys_[half];
+        KeyIndex& keys = ascii_[half].keys;
         keys.Reserve(spellings, bytes);
         const std::uint32_t halfBit = half == 0 ? 0 : HalfBit;
         std::string classes;
@@ -273,7 +273,7 @@ private:
             if (HalfOf(text) == half && ClassKey(text, classes))
                 keyOf[k] = static_cast<std::uint32_t>(keys.Insert(classes).first) | halfBit;
         }
-        std::vector<std::size_t>& sorted = asciiSorted_[half];
+        std::vector<std::size_t>& sorted = ascii_[half].sorted;
         sorted.resize(keys.size());
         std::iota(sorted.begin(), sorted.end(), std::size_t{0});
         SortByKey(sorted, [&](std::size_t key) { return keys.Key(key); });
@@ -327,22 +327,22 @@ private:
     // in order already, so the halves are merged.
     void SortAsciiWords()
     {
-        const std::vector<std::size_t>& first = asciiSorted_[0];
-        const std::vector<std::size_t>& second = asciiSorted_[1];
+        const std::vector<std::size_t>& first = ascii_[0].sorted;
+        const std::vector<std::size_t>& second = ascii_[1].sorted;
         asciiInOrder_.reserve(first.size() + second.size());
         std::size_t i = 0;
         std::size_t j = 0;
         while (i < first.size() || j < second.size()) {
             const bool takeFirst = j == second.size() ||
-                                   (i < first.size() && asciiKeys_[0].Key(first[i]) < asciiKeys_[1].Key(second[j]));
-            asciiInOrder_.push_back(takeFirst ? wordOfAscii_[0][first[i++]] : wordOfAscii_[1][second[j++]]);
+                                   (i < first.size() && ascii_[0].keys.Key(first[i]) < ascii_[1].keys.Key(second[j]));
+            asciiInOrder_.push_back(takeFirst ? ascii_[0].wordOf[first[i++]] : ascii_[1].wordOf[second[j++]]);
         }
         for (std::size_t r = 0; r < asciiInOrder_.size(); ++r)
             words_[asciiInOrder_[r]].asciiRank = static_cast<std::uint32_t>(r);
         for (int half = 0; half < 2; ++half) {
-            asciiKeys_[half].EndInserting();
-            std::vector<std::size_t>().swap(asciiSorted_[half]);
-            std::vector<std::uint32_t>().swap(wordOfAscii_[half]);
+            ascii_[half].keys.EndInserting();
+            std::vector<std::size_t>().swap(ascii_[half].sorted);
+            std::vector<std::uint32_t>().swap(ascii_[half].wordOf);
         }
     }
 
@@ -531,9 +531,14 @@ private:
     // The ASCII words' keys in two halves (see HalfOf); a word's key number
     // has HalfBit set for the second.
     static constexpr std::uint32_t HalfBit = 0x80000000u;
-    KeyIndex asciiKeys_[2];
-    std::vector<std::size_t> asciiSorted_[2];        // each half's key numbers in key order
-    std::vector<std::uint32_t> wordOfAscii_[2];      // the word of each key
+    // On cache lines of their own: two threads fill the halves at once, and
+    // sharing a line they would keep taking it from each other.
+    struct alignas(64) AsciiHalf {
+        KeyIndex keys;
+        std::vector<std::size_t> sorted;    // the key numbers in key order
+        std::vector<std::uint32_t> wordOf;  // the word of each key
+    };
+    AsciiHalf ascii_[2];
     KeyIndex icuKeys_;
     std::vector<Word> words_;
     std::vector<std::size_t> asciiInOrder_;
