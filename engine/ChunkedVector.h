@@ -23,13 +23,16 @@ public:
     void push_back(const T& value)
     {
         if ((size_ & (ChunkSize - 1)) == 0 && (size_ >> ChunkBits) == chunks_.size())
-            chunks_.push_back(std::make_unique_for_overwrite<T[]>(ChunkSize));
+            AddChunk();
         (*this)[size_++] = value;
     }
 
     void pop_back() { --size_; }
 
 private:
+    // Apart, so that push_back stays small enough to be inlined.
+    [[gnu::noinline]] void AddChunk() { chunks_.push_back(std::make_unique_for_overwrite<T[]>(ChunkSize)); }
+
     std::vector<std::unique_ptr<T[]>> chunks_;
     std::size_t size_ = 0;
 };

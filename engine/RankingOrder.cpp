@@ -253,26 +253,24 @@ private:
     // but the spellings, so that two threads can each take one.
     void KeyAsciiHalf(int half, std::vector<std::uint32_t>& keyOf)
     {
-        // Room for the keys this half may get, sized by a first look: a text
-        // of other scripts has few.
-        std::size_t spellings = 0;
+        // This half's spellings first, which also sizes its key table: a
+        // text of other scripts has few.
+        std::vector<std::uint32_t> mine;
         std::size_t bytes = 0;
         for (std::size_t k = 0; k < keyOf.size(); ++k) {
             const std::string_view text = table_.SpellingText(k);
             if (HalfOf(text) == half) {
-                ++spellings;
+                mine.push_back(static_cast<std::uint32_t>(k));
                 bytes += text.size();
             }
         }
         KeyIndex& keys = ascii_[half].keys;
-        keys.Reserve(spellings, bytes);
+        keys.Reserve(mine.size(), bytes);
         const std::uint32_t halfBit = half == 0 ? 0 : HalfBit;
         std::string classes;
-        for (std::size_t k = 0; k < keyOf.size(); ++k) {
-            const std::string_view text = table_.SpellingText(k);
-            if (HalfOf(text) == half && ClassKey(text, classes))
+        for (const std::uint32_t k : mine)
+            if (ClassKey(table_.SpellingText(k), classes))
                 keyOf[k] = static_cast<std::uint32_t>(keys.Insert(classes).first) | halfBit;
-        }
         std::vector<std::size_t>& sorted = ascii_[half].sorted;
         sorted.resize(keys.size());
         std::iota(sorted.begin(), sorted.end(), std::size_t{0});
