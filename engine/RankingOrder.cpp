@@ -9,7 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "KeyIndex.h"
+#include "KeyList.h"
+#include "OrderedKeys.h"
 #include "WorkerThread.h"
 
 namespace lexitally {
@@ -19,62 +20,6 @@ namespace {
 // Fewer keys than this are made on one thread: starting another would cost
 // more than it saves.
 constexpr std::size_t WorthAThread = 4096;
-
-// The first eight bytes of a key, big-endian, so that comparing these
-// integers settles most key comparisons.
-std::uint64_t KeyHead(std::string_view key)
-{
-    std::uint64_t head = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-    return head;
-}
-
-// Sorts (head, member) pairs by head: least significant byte first, one
-// stable counting pass per byte that is not the same in all heads.
-void RadixSortByHead(std::vector<std::pair<std::uint64_t, std::size_t>>& items)
-{
-    std::uint64_t differing = 0;
-    for (const auto& item : items)
-        differing |= item.first ^ items.front().first;
-    std::vector<std::pair<std::uint64_t, std::size_t>> buffer(items.size());
-    for (int shift = 0; shift < 64; shift += 8) {
-        if (((differing >> shift) & 0xFF) == 0)
-            continue;
-        std::size_t starts[257] = {};
-        for (const auto& item : items)
-            ++starts[((item.first >> shift) & 0xFF) + 1];
-        for (int b = 0; b < 256; ++b)
-            starts[b + 1] += starts[b];
-        for (const auto& item : items)
-            buffer[starts[(item.first >> shift) & 0xFF]++] = item;
-        items.swap(buffer);
-    }
-}
-
-// Sorts `members` ascending by keyOf(member): by the keys' first eight bytes,
-// then by the whole keys where those are equal.
-template <typename KeyOf>
-void SortByKey(std::vector<std::size_t>& members, KeyOf keyOf)
-{
-    if (members.size() < 2)
-        return;
-    std::vector<std::pair<std::uint64_t, std::size_t>> headed;
-    headed.reserve(members.size());
-    for (std::size_t m : members)
-        headed.emplace_back(KeyHead(keyOf(m)), m);
-    RadixSortByHead(headed);
-    for (auto first = headed.begin(); first != headed.end();) {
-        auto last = first + 1;
-        while (last != headed.end() && last->first == first->first)
-            ++last;
-        if (last - first > 1)
-            std::sort(first, last, [&](const auto& a, const auto& b) { return keyOf(a.second) < keyOf(b.second); });
-        first = last;
-    }
-    for (std::size_t i = 0; i < members.size(); ++i)
-        members[i] = headed[i].second;
-}
 
 // Whether a + suffix sorts before b + suffix, bytes compared unsigned, as
 // std::string compares them, without making either string.
@@ -110,7 +55,6 @@ public:
         GroupSpellings();
         SortAsciiWords();
         MatchOthersWithAscii();
-        icuKeys_.EndInserting();  // only read from here on
         std::vector<FrequencyTable::RankedWord> ranked;
         ranked.reserve(words_.size());
         std::vector<std::size_t> runEnds;
@@ -134,7 +78,6 @@ private:
         std::uint32_t key;             // in ascii_[].keys (with HalfBit) or icuKeys_
         std::uint32_t representative;  // a spelling with that key
         std::uint32_t latest;          // the spelling met last
-        std::uint32_t asciiRank = 0;   // place among the ASCII words in collation order
         bool ascii;                    // keyed by byte classes, else by ICU sort key
         bool merged = false;           // counted into an ASCII word
     };
@@ -176,9 +119,8 @@ private:
     void GroupSpellings()
     {
         const std::size_t spellings = table_.SpellingCount();
-        constexpr std::uint32_t None = UINT32_MAX;
         std::vector<std::uint32_t> asciiKeyOf(spellings, None);
-        std::vector<std::size_t> others;
+        std::vector<std::uint32_t> others;
         // Each half notes its keys in an array of its own: sharing one, the
         // threads would keep taking its cache lines from each other.
         std::vector<std::uint32_t> secondHalfKeyOf(spellings, None);
@@ -188,7 +130,7 @@ private:
             if (asciiKeyOf[k] == None)
                 asciiKeyOf[k] = secondHalfKeyOf[k];
             if (asciiKeyOf[k] == None)
-                others.push_back(k);
+                others.push_back(static_cast<std::uint32_t>(k));
         }
         std::vector<std::uint32_t>().swap(secondHalfKeyOf);
 
@@ -196,35 +138,29 @@ private:
         // so it goes without its key, which for one huge word (a text with
         // no delimiter, say) would cost several times the text in memory.
         if (spellings == 1 && others.size() == 1) {
-            icuKeys_.Insert({});
-            words_.push_back(Word{table_.SpellingOccurrences(0), 0, 0, 0, 0, false});
+            KeyList empty;
+            empty.Add({});
+            icuKeys_.Number(std::move(empty));
+            words_.push_back(Word{table_.SpellingOccurrences(0), 0, 0, 0, false});
             return;
         }
-        const auto [firstKeys, secondKeys] = IcuKeysOf(others);
-        icuKeys_.Reserve(others.size(), firstKeys.bytes.size() + secondKeys.bytes.size());
+        const std::vector<std::uint32_t> icuNumberOf = NumberIcuKeys(others);
+        std::vector<std::uint32_t>().swap(others);
 
         for (int half = 0; half < 2; ++half)
             ascii_[half].wordOf.assign(ascii_[half].keys.size(), None);
-        std::vector<std::uint32_t> wordOfIcu(others.size(), None);
-        words_.reserve(ascii_[0].keys.size() + ascii_[1].keys.size() + others.size());
+        std::vector<std::uint32_t> wordOfIcu(icuKeys_.size(), None);
+        words_.reserve(ascii_[0].keys.size() + ascii_[1].keys.size() + icuKeys_.size());
         std::size_t nextIcuKey = 0;
         for (std::size_t k = 0; k < spellings; ++k) {
             const bool ascii = asciiKeyOf[k] != None;
-            std::size_t number = asciiKeyOf[k] & ~HalfBit;
-            if (!ascii) {
-                const std::string_view key = nextIcuKey < firstKeys.ends.size()
-                                                 ? firstKeys[nextIcuKey]
-                                                 : secondKeys[nextIcuKey - firstKeys.ends.size()];
-                ++nextIcuKey;
-                number = icuKeys_.Insert(key).first;
-            }
+            const std::uint32_t number = ascii ? asciiKeyOf[k] & ~HalfBit : icuNumberOf[nextIcuKey++];
             std::uint32_t& word = (ascii ? ascii_[asciiKeyOf[k] >> 31].wordOf : wordOfIcu)[number];
             if (word == None) {
                 word = static_cast<std::uint32_t>(words_.size());
                 const auto spelling = static_cast<std::uint32_t>(k);
-                words_.push_back(Word{table_.SpellingOccurrences(k),
-                                      ascii ? asciiKeyOf[k] : static_cast<std::uint32_t>(number), spelling, spelling,
-                                      0, ascii});
+                words_.push_back(Word{table_.SpellingOccurrences(k), ascii ? asciiKeyOf[k] : number, spelling,
+                                      spelling, ascii});
             } else {
                 Absorb(words_[word], k, table_.SpellingOccurrences(k), table_.SpellingLastSequence(k));
             }
@@ -247,14 +183,14 @@ private:
     }
     static constexpr int NoHalf = -1;
 
-    // The byte-class keys of the spellings of one half, into ascii_[half].keys
-    // and keyOf (their numbers, HalfBit set for half 1), and that
-    // half's keys in order into ascii_[half].sorted. The halves share nothing
-    // but the spellings, so that two threads can each take one.
+    // The byte-class keys of the spellings of one half, numbered in key order
+    // into ascii_[half].keys, and each spelling's number into keyOf (HalfBit
+    // set for half 1). The halves share nothing but the spellings, so that
+    // two threads can each take one.
     void KeyAsciiHalf(int half, std::vector<std::uint32_t>& keyOf)
     {
-        // This half's spellings first, which also sizes its key table: a
-        // text of other scripts has few.
+        // This half's spellings first, which also sizes its key list: a text
+        // of other scripts has few.
         std::vector<std::uint32_t> mine;
         std::size_t bytes = 0;
         for (std::size_t k = 0; k < keyOf.size(); ++k) {
@@ -264,84 +200,69 @@ private:
                 bytes += text.size();
             }
         }
-        KeyIndex& keys = ascii_[half].keys;
+        KeyList keys;
         keys.Reserve(mine.size(), bytes);
-        const std::uint32_t halfBit = half == 0 ? 0 : HalfBit;
+        std::vector<std::uint32_t> keyed;  // the spellings that have a class key
+        keyed.reserve(mine.size());
         std::string classes;
-        for (const std::uint32_t k : mine)
-            if (ClassKey(table_.SpellingText(k), classes))
-                keyOf[k] = static_cast<std::uint32_t>(keys.Insert(classes).first) | halfBit;
-        std::vector<std::size_t>& sorted = ascii_[half].sorted;
-        sorted.resize(keys.size());
-        std::iota(sorted.begin(), sorted.end(), std::size_t{0});
-        SortByKey(sorted, [&](std::size_t key) { return keys.Key(key); });
-    }
-
-    // Sort keys end to end in one buffer, the cheapest way to hold many.
-    struct Keys {
-        std::string bytes;
-        std::vector<std::size_t> ends;
-        std::string_view operator[](std::size_t i) const
-        {
-            const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-            return std::string_view(bytes).substr(begin, ends[i] - begin);
-        }
-    };
-
-    // The ICU sort keys of `spellings`, in their order: the keys of the first
-    // half, then of the second. They are
-    // most of the cost of ranking a text that is not plain ASCII, so a second
-    // thread, with a collator of its own, makes the second half when there
-    // are many.
-    std::pair<Keys, Keys> IcuKeysOf(const std::vector<std::size_t>& spellings) const
-    {
-        std::pair<Keys, Keys> keys;
-        const auto makeKeys = [&](const Collator& collator, std::size_t first, std::size_t last, Keys& into) {
-            into.ends.reserve(last - first);
-            for (std::size_t i = first; i < last; ++i) {
-                collator.AppendSortKey(table_.SpellingText(spellings[i]), into.bytes);
-                into.ends.push_back(into.bytes.size());
+        for (const std::uint32_t k : mine) {
+            if (ClassKey(table_.SpellingText(k), classes)) {
+                keys.Add(classes);
+                keyed.push_back(k);
             }
-        };
-        const std::size_t half = spellings.size() / 2;
-        if (spellings.size() < WorthAThread || std::thread::hardware_concurrency() < 2) {
-            makeKeys(collator_, 0, spellings.size(), keys.first);
-            return keys;
         }
-        // The other thread has a collator of its own: ICU's are not shared.
-        const std::unique_ptr<Collator> own = collator_.Clone();
-        RunInTwo(
-            [&](int part) {
-                if (part == 0)
-                    makeKeys(collator_, 0, half, keys.first);
-                else
-                    makeKeys(*own, half, spellings.size(), keys.second);
-            },
-            true);
-        return keys;
+        std::vector<std::uint32_t>().swap(mine);
+        const std::vector<std::uint32_t> numbers = ascii_[half].keys.Number(std::move(keys));
+        const std::uint32_t halfBit = half == 0 ? 0 : HalfBit;
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            keyOf[keyed[i]] = numbers[i] | halfBit;
     }
 
-    // The byte classes put the ASCII words in collation order: each half is
-    // in order already, so the halves are merged.
+    // The ICU sort keys of `spellings`, numbered into icuKeys_; returns each
+    // spelling's number. The keys are most of the cost of ranking a text that
+    // is not plain ASCII, so a second thread, with a collator of its own,
+    // makes the second half of them when there are many.
+    std::vector<std::uint32_t> NumberIcuKeys(const std::vector<std::uint32_t>& spellings)
+    {
+        KeyList first, second;
+        const auto makeKeys = [&](const Collator& collator, std::size_t from, std::size_t to, KeyList& into) {
+            into.Reserve(to - from, 0);
+            for (std::size_t i = from; i < to; ++i)
+                into.AddWith([&](std::string& bytes) { collator.AppendSortKey(table_.SpellingText(spellings[i]), bytes); });
+        };
+        if (spellings.size() < WorthAThread || std::thread::hardware_concurrency() < 2) {
+            makeKeys(collator_, 0, spellings.size(), first);
+        } else {
+            // The other thread has a collator of its own: ICU's are not shared.
+            const std::unique_ptr<Collator> own = collator_.Clone();
+            const std::size_t half = spellings.size() / 2;
+            RunInTwo(
+                [&](int part) {
+                    if (part == 0)
+                        makeKeys(collator_, 0, half, first);
+                    else
+                        makeKeys(*own, half, spellings.size(), second);
+                },
+                true);
+        }
+        return icuKeys_.Number(std::move(first), std::move(second));
+    }
+
+    // The byte classes put the ASCII words in collation order, and each
+    // half's keys are numbered in that order: the halves are merged.
     void SortAsciiWords()
     {
-        const std::vector<std::size_t>& first = ascii_[0].sorted;
-        const std::vector<std::size_t>& second = ascii_[1].sorted;
+        const OrderedKeys& first = ascii_[0].keys;
+        const OrderedKeys& second = ascii_[1].keys;
         asciiInOrder_.reserve(first.size() + second.size());
-        std::size_t i = 0;
-        std::size_t j = 0;
+        std::uint32_t i = 0;
+        std::uint32_t j = 0;
         while (i < first.size() || j < second.size()) {
-            const bool takeFirst = j == second.size() ||
-                                   (i < first.size() && ascii_[0].keys.Key(first[i]) < ascii_[1].keys.Key(second[j]));
-            asciiInOrder_.push_back(takeFirst ? ascii_[0].wordOf[first[i++]] : ascii_[1].wordOf[second[j++]]);
+            const bool takeFirst = j == second.size() || (i < first.size() && first.Key(i) < second.Key(j));
+            asciiInOrder_.push_back(takeFirst ? ascii_[0].wordOf[i++] : ascii_[1].wordOf[j++]);
         }
-        for (std::size_t r = 0; r < asciiInOrder_.size(); ++r)
-            words_[asciiInOrder_[r]].asciiRank = static_cast<std::uint32_t>(r);
-        for (int half = 0; half < 2; ++half) {
-            ascii_[half].keys.EndInserting();
-            std::vector<std::size_t>().swap(ascii_[half].sorted);
-            std::vector<std::uint32_t>().swap(ascii_[half].wordOf);
-        }
+        for (AsciiHalf& half : ascii_)
+            std::vector<std::uint32_t>().swap(half.wordOf);
     }
 
     // A non-ASCII spelling may still equal an ASCII word (a full-width or
@@ -375,10 +296,9 @@ private:
         std::vector<std::size_t> otherOfKey(icuKeys_.size());
         for (std::size_t o : others)
             otherOfKey[words_[o].key] = o;
-        const std::size_t known = icuKeys_.size();
         for (std::size_t a : ascii) {
-            const auto [number, added] = icuKeys_.Insert(collator_.SortKey(TextOf(words_[a])));
-            if (!added && number < known)
+            std::uint32_t number;
+            if (icuKeys_.Find(collator_.SortKey(TextOf(words_[a])), number))
                 merge(words_[a], words_[otherOfKey[number]]);
         }
     }
@@ -492,7 +412,9 @@ private:
     // words stand together in key order.
     void OrderByIcuKeys(std::vector<std::size_t>& members, std::int64_t count) const
     {
-        SortByKey(members, [&](std::size_t w) { return KeyOf(words_[w]); });
+        // Key numbers are in key order.
+        std::sort(members.begin(), members.end(),
+                  [&](std::size_t a, std::size_t b) { return words_[a].key < words_[b].key; });
         const auto primaryOf = [&](std::size_t w) {
             const std::string_view key = KeyOf(words_[w]);
             return key.substr(0, key.find('\x01'));
@@ -529,15 +451,15 @@ private:
     // The ASCII words' keys in two halves (see HalfOf); a word's key number
     // has HalfBit set for the second.
     static constexpr std::uint32_t HalfBit = 0x80000000u;
+    static constexpr std::uint32_t None = UINT32_MAX;
     // On cache lines of their own: two threads fill the halves at once, and
     // sharing a line they would keep taking it from each other.
     struct alignas(64) AsciiHalf {
-        KeyIndex keys;
-        std::vector<std::size_t> sorted;    // the key numbers in key order
+        OrderedKeys keys;
         std::vector<std::uint32_t> wordOf;  // the word of each key
     };
     AsciiHalf ascii_[2];
-    KeyIndex icuKeys_;
+    OrderedKeys icuKeys_;
     std::vector<Word> words_;
     std::vector<std::size_t> asciiInOrder_;
 };
