@@ -58,11 +58,11 @@ public:
         std::vector<FrequencyTable::RankedWord> ranked;
         ranked.reserve(words_.size());
         std::vector<std::size_t> runEnds;
-        const std::vector<std::size_t> byCount = ByCount(runEnds);
+        const std::vector<WordNumber> byCount = ByCount(runEnds);
         std::size_t runStart = 0;
         for (const std::size_t runEnd : runEnds) {
-            const std::vector<std::size_t> ordered =
-                OrderRun(std::span<const std::size_t>(byCount).subspan(runStart, runEnd - runStart));
+            const std::vector<WordNumber> ordered =
+                OrderRun(std::span<const WordNumber>(byCount).subspan(runStart, runEnd - runStart));
             runStart = runEnd;
             for (auto it = ordered.rbegin(); it != ordered.rend(); ++it)  // descending
                 ranked.push_back({table_.SpellingText(words_[*it].latest), words_[*it].count});
@@ -71,8 +71,9 @@ public:
     }
 
 private:
-    // Numbers of spellings and keys fit 32 bits: a word takes at least two
-    // bytes of text, and the text at most a few gigabytes.
+    // Numbers of spellings, keys and words fit 32 bits: a word takes at
+    // least two bytes of text, and the text at most a few gigabytes.
+    using WordNumber = std::uint32_t;
     struct Word {
         std::int64_t count;
         std::uint32_t key;             // in ascii_[].keys (with HalfBit) or icuKeys_
@@ -271,11 +272,11 @@ private:
     // key up among theirs: whichever side is smaller does the asking.
     void MatchOthersWithAscii()
     {
-        std::vector<std::size_t> others;
-        for (std::size_t w = 0; w < words_.size(); ++w)
+        std::vector<WordNumber> others;
+        for (WordNumber w = 0; w < words_.size(); ++w)
             if (!words_[w].ascii)
                 others.push_back(w);
-        const std::vector<std::size_t>& ascii = asciiInOrder_;
+        const std::vector<WordNumber>& ascii = asciiInOrder_;
         if (ascii.empty() || others.empty())
             return;
         const auto merge = [&](Word& into, Word& other) {
@@ -283,9 +284,9 @@ private:
             other.merged = true;
         };
         if (others.size() <= ascii.size()) {
-            for (std::size_t o : others) {
+            for (const WordNumber o : others) {
                 const std::string_view text = TextOf(words_[o]);
-                const auto it = std::lower_bound(ascii.begin(), ascii.end(), text, [&](std::size_t w, std::string_view t) {
+                const auto it = std::lower_bound(ascii.begin(), ascii.end(), text, [&](WordNumber w, std::string_view t) {
                     return collator_.Compare(TextOf(words_[w]), t) < 0;
                 });
                 if (it != ascii.end() && collator_.Compare(TextOf(words_[*it]), text) == 0)
@@ -293,10 +294,10 @@ private:
             }
             return;
         }
-        std::vector<std::size_t> otherOfKey(icuKeys_.size());
-        for (std::size_t o : others)
+        std::vector<WordNumber> otherOfKey(icuKeys_.size());
+        for (const WordNumber o : others)
             otherOfKey[words_[o].key] = o;
-        for (std::size_t a : ascii) {
+        for (const WordNumber a : ascii) {
             std::uint32_t number;
             if (icuKeys_.Find(collator_.SortKey(TextOf(words_[a])), number))
                 merge(words_[a], words_[otherOfKey[number]]);
@@ -306,27 +307,27 @@ private:
     // The words, most frequent first: runs of equal count, each ending
     // before the next of `runEnds`; the ASCII words of a run in collation
     // order, the others after them.
-    std::vector<std::size_t> ByCount(std::vector<std::size_t>& runEnds) const
+    std::vector<WordNumber> ByCount(std::vector<std::size_t>& runEnds) const
     {
-        std::vector<std::size_t> words = asciiInOrder_;
-        for (std::size_t w = 0; w < words_.size(); ++w)
+        std::vector<WordNumber> words = asciiInOrder_;
+        for (WordNumber w = 0; w < words_.size(); ++w)
             if (!words_[w].ascii && !words_[w].merged)
                 words.push_back(w);
         // Most counts are small: those go by a counting sort, the few large
         // ones by a stable sort in front of them. Both keep the order within
         // a run.
         constexpr std::int64_t Small = 1024;
-        std::vector<std::size_t> sorted;
+        std::vector<WordNumber> sorted;
         sorted.reserve(words.size());
         std::vector<std::size_t> next(Small + 1);
-        for (std::size_t w : words) {
+        for (const WordNumber w : words) {
             if (words_[w].count > Small)
                 sorted.push_back(w);
             else
                 ++next[static_cast<std::size_t>(words_[w].count)];
         }
         std::stable_sort(sorted.begin(), sorted.end(),
-                         [&](std::size_t a, std::size_t b) { return words_[a].count > words_[b].count; });
+                         [&](WordNumber a, WordNumber b) { return words_[a].count > words_[b].count; });
         std::size_t place = sorted.size();
         for (std::size_t c = Small + 1; c-- > 1;) {
             const std::size_t members = next[c];
@@ -334,7 +335,7 @@ private:
             place += members;
         }
         sorted.resize(words.size());
-        for (std::size_t w : words)
+        for (const WordNumber w : words)
             if (words_[w].count <= Small)
                 sorted[next[static_cast<std::size_t>(words_[w].count)]++] = w;
 
@@ -346,23 +347,23 @@ private:
     }
 
     // The words of one count in ascending order of their items.
-    std::vector<std::size_t> OrderRun(std::span<const std::size_t> run)
+    std::vector<WordNumber> OrderRun(std::span<const WordNumber> run)
     {
         const std::int64_t count = run.empty() ? 0 : words_[run.front()].count;
         std::size_t asciiWords = 0;
-        for (std::size_t w : run)
+        for (const WordNumber w : run)
             asciiWords += words_[w].ascii;
-        std::vector<std::size_t> ascii, others;
+        std::vector<WordNumber> ascii, others;
         ascii.reserve(asciiWords);
         others.reserve(run.size() - asciiWords);
-        for (std::size_t w : run)
+        for (const WordNumber w : run)
             (words_[w].ascii ? ascii : others).push_back(w);
 
         // ASCII items compare by the classes of word, "=" and count: as their
         // words do, except within runs that share a prefix (see OrderByIcuKeys).
         std::string suffix;
         ClassKey("=" + std::to_string(count), suffix);
-        std::vector<std::size_t> orderedAscii = std::move(ascii);
+        std::vector<WordNumber> orderedAscii = std::move(ascii);
         for (std::size_t start = 0; start < orderedAscii.size();) {
             const std::string_view root = KeyOf(words_[orderedAscii[start]]);
             std::size_t end = start + 1;
@@ -371,7 +372,7 @@ private:
             if (end - start > 1)
                 std::stable_sort(orderedAscii.begin() + static_cast<std::ptrdiff_t>(start),
                                  orderedAscii.begin() + static_cast<std::ptrdiff_t>(end),
-                                 [&](std::size_t a, std::size_t b) {
+                                 [&](WordNumber a, WordNumber b) {
                                      return LessWithSuffix(KeyOf(words_[a]), KeyOf(words_[b]), suffix);
                                  });
             start = end;
@@ -387,14 +388,14 @@ private:
         // by a binary search in the longer; as the shorter is in order, so
         // are the places.
         const bool othersShorter = others.size() <= orderedAscii.size();
-        const std::vector<std::size_t>& shorter = othersShorter ? others : orderedAscii;
-        const std::vector<std::size_t>& longer = othersShorter ? orderedAscii : others;
-        std::vector<std::size_t> merged;
+        const std::vector<WordNumber>& shorter = othersShorter ? others : orderedAscii;
+        const std::vector<WordNumber>& longer = othersShorter ? orderedAscii : others;
+        std::vector<WordNumber> merged;
         merged.reserve(run.size());
         auto from = longer.begin();
-        for (std::size_t w : shorter) {
+        for (const WordNumber w : shorter) {
             const std::string item = Item(TextOf(words_[w]), count);
-            const auto place = std::lower_bound(from, longer.end(), item, [&](std::size_t a, const std::string& t) {
+            const auto place = std::lower_bound(from, longer.end(), item, [&](WordNumber a, const std::string& t) {
                 return collator_.Compare(Item(TextOf(words_[a]), count), t) < 0;
             });
             merged.insert(merged.end(), from, place);
@@ -410,12 +411,12 @@ private:
     // Two items order as their words do unless one word's primary weights
     // are a prefix of the other's (then "=" and the count take part); such
     // words stand together in key order.
-    void OrderByIcuKeys(std::vector<std::size_t>& members, std::int64_t count) const
+    void OrderByIcuKeys(std::vector<WordNumber>& members, std::int64_t count) const
     {
         // Key numbers are in key order.
         std::sort(members.begin(), members.end(),
-                  [&](std::size_t a, std::size_t b) { return words_[a].key < words_[b].key; });
-        const auto primaryOf = [&](std::size_t w) {
+                  [&](WordNumber a, WordNumber b) { return words_[a].key < words_[b].key; });
+        const auto primaryOf = [&](WordNumber w) {
             const std::string_view key = KeyOf(words_[w]);
             return key.substr(0, key.find('\x01'));
         };
@@ -425,7 +426,7 @@ private:
             while (end < members.size() && primaryOf(members[end]).starts_with(root))
                 ++end;
             if (end - start > 1)
-                SortRangeByItemKeys(members, start, end, [&](std::size_t w) {
+                SortRangeByItemKeys(members, start, end, [&](WordNumber w) {
                     return collator_.SortKey(Item(TextOf(words_[w]), count));
                 });
             start = end;
@@ -434,10 +435,10 @@ private:
 
     // Sorts members[start, end) by the keys that itemKey gives.
     template <typename ItemKey>
-    static void SortRangeByItemKeys(std::vector<std::size_t>& members, std::size_t start, std::size_t end,
+    static void SortRangeByItemKeys(std::vector<WordNumber>& members, std::size_t start, std::size_t end,
                                     ItemKey itemKey)
     {
-        std::vector<std::pair<std::string, std::size_t>> keyed;
+        std::vector<std::pair<std::string, WordNumber>> keyed;
         for (std::size_t i = start; i < end; ++i)
             keyed.emplace_back(itemKey(members[i]), members[i]);
         std::stable_sort(keyed.begin(), keyed.end(),
@@ -461,7 +462,7 @@ private:
     AsciiHalf ascii_[2];
     OrderedKeys icuKeys_;
     std::vector<Word> words_;
-    std::vector<std::size_t> asciiInOrder_;
+    std::vector<WordNumber> asciiInOrder_;
 };
 
 }  // namespace
