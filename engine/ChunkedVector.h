@@ -29,6 +29,16 @@ public:
 
     void pop_back() { --size_; }
 
+    // Lets go of the storage of elements [chunk * ChunkSize, (chunk + 1) *
+    // ChunkSize), which must not be used again: a vector being emptied into
+    // another can so give up its memory as it goes.
+    void ReleaseChunk(std::size_t chunk) { chunks_[chunk].reset(); }
+    void clear()
+    {
+        chunks_.clear();
+        size_ = 0;
+    }
+
 private:
     // Apart, so that push_back stays small enough to be inlined.
     [[gnu::noinline]] void AddChunk() { chunks_.push_back(std::make_unique_for_overwrite<T[]>(ChunkSize)); }

@@ -103,7 +103,13 @@ void FrequencyTable::Absorb(FrequencyTable& later, std::uint64_t sequenceBase)
     // fraction of the cost of a lookup here. The others are merged here, so
     // that no spelling needs two ICU sort keys.
     const bool asciiKeyedLater = collator_->HasAsciiClasses();
+    // Nothing is looked up in `later`, and its records go as they are taken
+    // over: the two tables are never both whole in memory.
+    std::vector<Slot>().swap(later.slots_);
+    constexpr std::size_t ChunkSize = decltype(later.spellings_)::ChunkSize;
     for (std::size_t k = 0; k < later.spellings_.size(); ++k) {
+        if (k != 0 && k % ChunkSize == 0)
+            later.spellings_.ReleaseChunk(k / ChunkSize - 1);
         Spelling from = later.spellings_[k];
         from.lastSequence += sequenceBase;
         const std::string_view word(from.bytes, from.length);
@@ -122,6 +128,8 @@ void FrequencyTable::Absorb(FrequencyTable& later, std::uint64_t sequenceBase)
         Insert(word, key.head, key.hash, from.lastSequence, from.bytes);  // its storage is taken over below
         spellings_[spellings_.size() - 1].count = from.count;
     }
+    later.spellings_.clear();
+    later.mask_ = 0;
     // The spellings taken over point into its storage.
     for (std::unique_ptr<char[]>& chunk : later.arena_)
         arena_.push_back(std::move(chunk));

@@ -64,7 +64,7 @@ public:
     // recorded here: its sequence numbers are taken as following
     // `sequenceBase`. A spelling may then be listed twice, once from each
     // table (see SpellingCount), so nothing may be recorded afterwards.
-    // `later` is left without its spellings' bytes.
+    // `later` is left empty, and its spellings' bytes are taken over.
     void Absorb(FrequencyTable& later, std::uint64_t sequenceBase);
 
     bool Empty() const { return spellings_.empty(); }
