@@ -16,16 +16,13 @@ namespace {
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 // Between two files, as the text box separates lines.
 constexpr std::string_view LineBreak = "\r\n";
-// How much is read to find out whether a file that filled the room reserved
-// for it has more to give.
-constexpr std::size_t ProbeSize = 64 * 1024;
 
 constexpr std::string_view StandardInputName = "standard input";
 
 bool IsStandardInput(const std::string& name) { return name == "-"; }
 
-// The bytes a file will add, or 0 when that cannot be known beforehand.
-std::size_t ExpectedSize(const std::string& name)
+// The bytes a file will give, or 0 when that cannot be known beforehand.
+std::size_t ExpectedSizeOf(const std::string& name)
 {
     struct stat status {};
     const int result = IsStandardInput(name) ? fstat(STDIN_FILENO, &status) : stat(name.c_str(), &status);
@@ -46,26 +43,31 @@ std::size_t ExpectedSize(const std::string& name)
 
 }  // namespace
 
-void JoinedInput::Read(const std::vector<std::string>& names)
+std::size_t JoinedInput::ExpectedSize(const std::vector<std::string>& names)
 {
     std::size_t expected = names.empty() ? 0 : (names.size() - 1) * LineBreak.size();
     for (const std::string& name : names)
-        expected += ExpectedSize(name);
-    buffer_.Reserve(size_ + expected);
+        expected += ExpectedSizeOf(name);
+    return expected;
+}
 
+void JoinedInput::Read(const std::vector<std::string>& names, const Take& take)
+{
+    if (!block_)
+        block_ = std::make_unique_for_overwrite<char[]>(BlockSize);
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0)
-            Append(LineBreak);
+            take(LineBreak);
         const std::string& name = names[i];
         if (IsStandardInput(name)) {
-            ReadFrom(STDIN_FILENO, std::string(StandardInputName));
+            ReadFrom(STDIN_FILENO, std::string(StandardInputName), take);
             continue;
         }
         const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
             Fail(name, errno);
         try {
-            ReadFrom(fd, name);
+            ReadFrom(fd, name, take);
         } catch (...) {
             close(fd);
             throw;
@@ -74,54 +76,34 @@ void JoinedInput::Read(const std::vector<std::string>& names)
     }
 }
 
-void JoinedInput::ReadFrom(int fd, const std::string& shownName)
+void JoinedInput::ReadFrom(int fd, const std::string& shownName, const Take& take)
 {
-    const std::size_t start = size_;
+    // The first bytes are held back until they tell whether the file starts
+    // with a byte-order mark: a pipe may deliver them one at a time.
+    bool atStart = true;
+    std::size_t held = 0;
     for (;;) {
-        ssize_t got;
-        if (size_ < buffer_.Capacity()) {
-            got = read(fd, buffer_.Data() + size_, buffer_.Capacity() - size_);
-            if (got > 0)
-                size_ += static_cast<std::size_t>(got);
-        } else {
-            // The room is full, most likely with the whole file: a small
-            // read asks whether there is more before any room is added.
-            char probe[ProbeSize];
-            got = read(fd, probe, sizeof probe);
-            if (got > 0)
-                Append({probe, static_cast<std::size_t>(got)});
-        }
-        if (got == 0)
-            break;
-        if (got < 0 && errno != EINTR)
+        const ssize_t got = read(fd, block_.get() + held, BlockSize - held);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
             Fail(shownName, errno);
+        }
+        held += static_cast<std::size_t>(got);
+        std::string_view bytes(block_.get(), held);
+        if (atStart) {
+            if (got != 0 && bytes.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(bytes))
+                continue;
+            atStart = false;
+            if (bytes.starts_with(ByteOrderMark))
+                bytes.remove_prefix(ByteOrderMark.size());
+        }
+        if (!bytes.empty())
+            take(bytes);
+        held = 0;
+        if (got == 0)
+            return;
     }
-
-    char* const text = buffer_.Data() + start;
-    const std::size_t length = size_ - start;
-    if (std::string_view(text, length).starts_with(ByteOrderMark)) {
-        std::memmove(text, text + ByteOrderMark.size(), length - ByteOrderMark.size());
-        size_ -= ByteOrderMark.size();
-    }
-}
-
-void JoinedInput::Release()
-{
-    buffer_.Release();
-    size_ = 0;
-}
-
-void JoinedInput::Append(std::string_view bytes)
-{
-    MakeRoom(bytes.size());
-    std::memcpy(buffer_.Data() + size_, bytes.data(), bytes.size());
-    size_ += bytes.size();
-}
-
-void JoinedInput::MakeRoom(std::size_t bytes)
-{
-    if (buffer_.Capacity() - size_ < bytes)
-        buffer_.Reserve(std::max(buffer_.Capacity() * 2, size_ + bytes));
 }
 
 }  // namespace lexitally::cli

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "PageBuffer.h"
 
 namespace lexitally::cli {
 
@@ -14,27 +14,27 @@ namespace lexitally::cli {
 // byte-order mark of each file left out, since it marks the encoding and is
 // no part of the text. Bytes are otherwise kept as they are.
 //
-// The text is held once, in one buffer sized up front from the files' sizes
-// where they are known, and grown only for what no size announced (a pipe).
+// The text is handed on in pieces as it is read, never held whole: the
+// memory it takes is one block, whatever the size of the files.
 class JoinedInput {
 public:
-    // Appends the files in order; "-" reads standard input. Throws FileError
-    // naming the first file that cannot be read.
-    void Read(const std::vector<std::string>& names);
+    using Take = std::function<void(std::string_view piece)>;
 
-    std::string_view Text() const { return {buffer_.Data(), size_}; }
+    // Reads the files in order ("-" is standard input) and hands the joined
+    // text to `take`, piece by piece. Throws FileError naming the first file
+    // that cannot be read; the pieces read before it have been handed on.
+    void Read(const std::vector<std::string>& names, const Take& take);
 
-    // Lets go of the text once nothing reads it any more; Text() is empty then.
-    void Release();
+    // The bytes the files will give, as far as their sizes tell beforehand
+    // (a pipe tells nothing).
+    static std::size_t ExpectedSize(const std::vector<std::string>& names);
+
+    static constexpr std::size_t BlockSize = 256 * 1024;
 
 private:
-    void ReadFrom(int fd, const std::string& shownName);
-    void Append(std::string_view bytes);
-    // Room for `bytes` more, and then some, so that growing stays rare.
-    void MakeRoom(std::size_t bytes);
+    void ReadFrom(int fd, const std::string& shownName, const Take& take);
 
-    PageBuffer buffer_;
-    std::size_t size_ = 0;
+    std::unique_ptr<char[]> block_;
 };
 
 }  // namespace lexitally::cli

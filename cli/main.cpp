@@ -2,7 +2,6 @@
 // desktop program's "Rank!" does, and writes what its "Save" would write.
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -18,17 +17,16 @@
 
 #include "Collator.h"
 #include "CommandLine.h"
-#include "CommandLineHooks.h"
 #include "Exception.h"
 #include "FileError.h"
 #include "FileFailure.h"
 #include "HugePageHeap.h"
 #include "IcuData.h"
 #include "JoinedInput.h"
-#include "RankingRun.h"
+#include "PiecewiseRanking.h"
+#include "ResultsTable.h"
 #include "SaveGridToFile.h"
 #include "UsageError.h"
-#include "WordExtraction.h"
 
 namespace {
 
@@ -41,6 +39,9 @@ constexpr int ExitUsage = 2;
 constexpr std::string_view ProgramName = "lexitally-rank";
 constexpr std::string_view VersionText = "Lexitally v" LEXITALLY_VERSION "\n";
 constexpr std::string_view StandardOutputName = "standard output";
+// What a word takes of a text with its delimiters, on average, to size the
+// frequency table before the text is read; it grows if need be.
+constexpr std::size_t BytesPerWord = 6;
 
 constexpr std::string_view HelpText =
     "Usage: lexitally-rank [OPTION]... [FILE]...\n"
@@ -124,25 +125,23 @@ int Rank(const CommandLine& line)
     }
     const Collator& collator = chosen ? *chosen : Collator::UserDefault();
 
-    JoinedInput input;
-    input.Read(line.inputs.empty() ? std::vector<std::string>{"-"} : line.inputs);
+    const std::vector<std::string> names = line.inputs.empty() ? std::vector<std::string>{"-"} : line.inputs;
+    const std::size_t expectedBytes = JoinedInput::ExpectedSize(names);
     // The run's tables take a few times the text's size on real texts.
-    UseHugePagesForHeap(8 * input.Text().size());
+    UseHugePagesForHeap(8 * expectedBytes);
 
-    CommandLineHooks hooks(input);
-    RankingRun run(hooks, collator);
-    // Nothing can arrive while counting, so the run need not stop to look.
-    run.SetMessageInterval(std::chrono::hours(1));
-    run.Button5Click();
+    // The text is ranked as it is read, so it is never held whole: a run
+    // over the same text in the window, which nobody cancels or edits.
+    PiecewiseRanking ranking(collator, static_cast<std::int64_t>(expectedBytes / BytesPerWord));
+    JoinedInput input;
+    input.Read(names, [&](std::string_view piece) { ranking.Add(piece); });
+    // As a fresh window's, which an empty text leaves as it is.
+    ResultsTable table;
+    ranking.Finish(table);
 
-    WriteResults(hooks.Table(), line.output);
-    if (line.printWords) {
-        // A run over an empty text leaves the caption as it was; its count is 0.
-        const std::string caption = hooks.Caption().empty()
-                                        ? "words: " + std::to_string(CountWords(input.Text()))
-                                        : hooks.Caption();
-        std::cerr << caption << '\n';
-    }
+    WriteResults(table, line.output);
+    if (line.printWords)
+        std::cerr << "words: " << ranking.WordCount() << '\n';
     return EXIT_SUCCESS;
 }
 

@@ -33,17 +33,15 @@ private:
     RankingHooks& hooks_;
 };
 
-// The results table: captions in row 0, then one row per word, most frequent
-// first, numbered by rank. A run that counted nothing leaves the header only.
-void FillTable(ResultsTable& table, const FrequencyTable& wordList)
+}  // namespace
+
+void FillResultsTable(ResultsTable& table, const FrequencyTable& wordList)
 {
     const std::vector<FrequencyTable::RankedWord> ranked = wordList.Ranked();
     table.SetRowCount(1);
     table.SetRow(0, "Word", "Frequency", "Rank");
     table.AppendRankedRows(ranked);
 }
-
-}  // namespace
 
 RankingRun::RankingRun(RankingHooks& hooks, const Collator& collator) : hooks_(hooks), collator_(collator) {}
 
@@ -74,7 +72,7 @@ void RankingRun::Button5Click()
         wordList.FinishCounting();
         {
             TableUpdate update(hooks_);
-            FillTable(hooks_.Table(), wordList);
+            FillResultsTable(hooks_.Table(), wordList);
         }
 
         const InputText final = hooks_.ReadInputText();

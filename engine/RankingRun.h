@@ -9,6 +9,14 @@
 
 namespace lexitally {
 
+class FrequencyTable;
+class ResultsTable;
+
+// The results table of a run that counted `wordList`: captions in row 0, then
+// one row per word, most frequent first, numbered by rank. A run that counted
+// nothing leaves the header only.
+void FillResultsTable(ResultsTable& table, const FrequencyTable& wordList);
+
 // The "Rank!" command: counts the words of the input text, ranks them into
 // the results table and captions the word count, through its hooks.
 //

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Collator.h"
+#include "FrequencyTable.h"
+
+namespace lexitally {
+
+class ResultsTable;
+
+// "Rank!" over a text that arrives in consecutive pieces and is never held
+// whole, such as a file read block by block: the same words, counts, order
+// and word count as a RankingRun over the joined text, with nobody to cancel
+// or edit it. Pieces may split a word anywhere.
+class PiecewiseRanking {
+public:
+    // `expectedWords` only sizes the frequency table.
+    explicit PiecewiseRanking(const Collator& collator, std::int64_t expectedWords = 0);
+
+    // The next bytes of the text.
+    void Add(std::string_view piece);
+
+    // Ends the text and fills `table` as the run would. An empty text leaves
+    // the table untouched, as "Rank!" does; returns whether the table was filled.
+    bool Finish(ResultsTable& table);
+
+    // The count the window's caption shows for the text so far: CountWords()
+    // of the joined pieces.
+    std::int64_t WordCount() const { return any_ ? 1 + separatorEnds_ : 0; }
+
+private:
+    void Record(std::string_view word, const char* readableEnd);
+
+    FrequencyTable wordList_;
+    std::uint64_t sequence_ = 0;
+    // The bytes of a word that the last piece ended in the middle of.
+    std::string unfinished_;
+    // For WordCount: whether any byte came, how many word-count separators
+    // were followed by another byte, and whether the last byte was one.
+    bool any_ = false;
+    std::int64_t separatorEnds_ = 0;
+    bool endsInSeparator_ = false;
+};
+
+}  // namespace lexitally
