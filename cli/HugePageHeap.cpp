@@ -48,4 +48,17 @@ void UseHugePagesForHeap(std::size_t expectedBytes)
         madvise(reinterpret_cast<void*>(low), high - low, MADV_HUGEPAGE);
 }
 
+void EndHugePagesForHeap()
+{
+    // The heap's top chunk, free and never touched yet, starts `keepcost`
+    // bytes below the break; the huge page it starts in is in use already.
+    const struct mallinfo2 info = mallinfo2();
+    const auto top = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    if (info.keepcost > top)
+        return;
+    const std::uintptr_t from = (top - info.keepcost + HugePage - 1) & ~(HugePage - 1);
+    if (top > from)
+        madvise(reinterpret_cast<void*>(from), top - from, MADV_NOHUGEPAGE);
+}
+
 }  // namespace lexitally::cli

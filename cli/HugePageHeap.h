@@ -17,4 +17,10 @@ namespace lexitally::cli {
 // only for this process): every allocation still succeeds or fails as before.
 void UseHugePagesForHeap(std::size_t expectedBytes);
 
+// From here on the heap grows in small pages again. For the part of a run
+// that follows the counting: its tables are smaller and touched more evenly,
+// so its page faults cost little, while each huge page it began would hold
+// up to 2 MiB it does not need.
+void EndHugePagesForHeap();
+
 }  // namespace lexitally::cli

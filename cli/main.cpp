@@ -133,8 +133,11 @@ int Rank(const CommandLine& line)
     // The text is ranked as it is read, so it is never held whole: a run
     // over the same text in the window, which nobody cancels or edits.
     PiecewiseRanking ranking(collator, static_cast<std::int64_t>(expectedBytes / BytesPerWord));
-    JoinedInput input;
-    input.Read(names, [&](std::string_view piece) { ranking.Add(piece); });
+    {
+        JoinedInput input;  // its block goes before the ranking needs room
+        input.Read(names, [&](std::string_view piece) { ranking.Add(piece); });
+    }
+    EndHugePagesForHeap();
     // As a fresh window's, which an empty text leaves as it is.
     ResultsTable table;
     ranking.Finish(table);

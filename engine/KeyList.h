@@ -35,6 +35,11 @@ public:
         return std::string_view(bytes_).substr(begin, ends_[i] - begin);
     }
     std::size_t size() const { return ends_.size(); }
+    void Swap(KeyList& other) noexcept
+    {
+        bytes_.swap(other.bytes_);
+        ends_.swap(other.ends_);
+    }
     bool empty() const { return ends_.empty(); }
 
 private:

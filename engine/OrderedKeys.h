@@ -26,6 +26,13 @@ public:
     // The number of `key`, or false when it is not one of these keys.
     bool Find(std::string_view key, std::uint32_t& number) const;
 
+    void Swap(OrderedKeys& other) noexcept
+    {
+        first_.Swap(other.first_);
+        second_.Swap(other.second_);
+        entryOf_.swap(other.entryOf_);
+    }
+
 private:
     std::string_view Entry(std::uint32_t entry) const
     {

@@ -55,18 +55,22 @@ public:
         GroupSpellings();
         SortAsciiWords();
         MatchOthersWithAscii();
-        std::vector<FrequencyTable::RankedWord> ranked;
-        ranked.reserve(words_.size());
         std::vector<std::size_t> runEnds;
-        const std::vector<WordNumber> byCount = ByCount(runEnds);
+        std::vector<WordNumber> order = ByCount(runEnds);
         std::size_t runStart = 0;
         for (const std::size_t runEnd : runEnds) {
-            const std::vector<WordNumber> ordered =
-                OrderRun(std::span<const WordNumber>(byCount).subspan(runStart, runEnd - runStart));
+            const std::span<WordNumber> run = std::span<WordNumber>(order).subspan(runStart, runEnd - runStart);
+            const std::vector<WordNumber> ordered = OrderRun(run);
+            std::copy(ordered.rbegin(), ordered.rend(), run.begin());  // descending
             runStart = runEnd;
-            for (auto it = ordered.rbegin(); it != ordered.rend(); ++it)  // descending
-                ranked.push_back({table_.SpellingText(words_[*it].latest), words_[*it].count});
         }
+        // The keys have done their work: their memory goes before the list
+        // that is handed on takes its own.
+        ReleaseKeys();
+        std::vector<FrequencyTable::RankedWord> ranked;
+        ranked.reserve(order.size());
+        for (const WordNumber w : order)
+            ranked.push_back({table_.SpellingText(words_[w].latest), words_[w].count});
         return ranked;
     }
 
@@ -344,6 +348,14 @@ private:
             if (i == sorted.size() || words_[sorted[i]].count != words_[sorted[i - 1]].count)
                 runEnds.push_back(i);
         return sorted;
+    }
+
+    void ReleaseKeys()
+    {
+        for (AsciiHalf& half : ascii_)
+            OrderedKeys().Swap(half.keys);
+        OrderedKeys().Swap(icuKeys_);
+        std::vector<WordNumber>().swap(asciiInOrder_);
     }
 
     // The words of one count in ascending order of their items.

@@ -85,9 +85,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("roomMiB");
         QTest::newRow("ASCII words, 24 MiB") << "ascii" << "24";
-        QTest::newRow("ASCII words, 56 MiB") << "ascii" << "56";
+        QTest::newRow("ASCII words, 40 MiB") << "ascii" << "40";
         QTest::newRow("accented words, 24 MiB") << "accented" << "24";
-        QTest::newRow("accented words, 56 MiB") << "accented" << "56";
+        QTest::newRow("accented words, 40 MiB") << "accented" << "40";
     }
     void rankingBeyondMemoryShowsTheBox()
     {
