@@ -28,6 +28,8 @@
 #include "SaveGridToFile.h"
 #include "TestFiles.h"
 
+#include <unicode/uvernum.h>
+
 namespace lexitally {
 namespace {
 
@@ -50,6 +52,7 @@ struct Invocation {
     std::optional<fs::path> inputFile{};   // or standard input redirected from this file
     std::optional<fs::path> outputFile{};  // standard output into this file instead of a capture
     std::string localeVariable = "C.UTF-8";
+    std::vector<std::string> environment{};  // more NAME=VALUE entries
 };
 
 class RankCommandLine : public ::testing::Test {
@@ -102,11 +105,15 @@ protected:
         for (std::string& arg : argStrings)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
-        std::string locale = "LC_ALL=" + call.localeVariable;
-        char* envp[] = {locale.data(), nullptr};
+        std::vector<std::string> variables = call.environment;
+        variables.push_back("LC_ALL=" + call.localeVariable);
+        std::vector<char*> envp;
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
 
         pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, LEXITALLY_RANK_PATH, &actions, &attributes, argv.data(), envp);
+        const int spawned = posix_spawn(&pid, LEXITALLY_RANK_PATH, &actions, &attributes, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         close(pipeFds[0]);
@@ -350,6 +357,38 @@ TEST_F(RankCommandLine, ReportsAStandardOutputThatRefusesTheResults)
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.err, "lexitally-rank: standard output: Disk Full\n");
     }
+}
+
+// Where lexitally-rank carries ICU's code, it reads ICU's data from the data
+// library's file itself. A file of that name that is no such library, found
+// first on LD_LIBRARY_PATH, is passed over without harm, as the dynamic
+// loader passes it over.
+TEST_F(RankCommandLine, PassesOverAFileThatIsNoIcuDataLibrary)
+{
+#ifndef LEXITALLY_RANK_READS_ICU_DATA
+    GTEST_SKIP() << "this lexitally-rank loads the shared ICU libraries";
+#else
+    const std::string library = "libicudata.so." U_ICU_VERSION_SHORT;
+    const std::string real = ReadFile(fs::path(LEXITALLY_ICU_DATA_DIR) / library);
+    ASSERT_GT(real.size(), 65536u);
+    const std::pair<const char*, std::string> impostors[] = {
+        {"text", "not a library\n"},
+        {"empty", ""},
+        {"the ELF header cut short", real.substr(0, 40)},
+        {"the section table past the end", real.substr(0, 65536)},
+    };
+    const fs::path folder = root_ / "lib";
+    fs::create_directory(folder);
+    for (const auto& [what, content] : impostors) {
+        SCOPED_TRACE(what);
+        WriteFile(folder / library, content);
+        const Outcome outcome =
+            Run({.args = {"--words"}, .input = "b a b", .environment = {"LD_LIBRARY_PATH=" + folder.string()}});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "words: 3\n");
+        EXPECT_TRUE(outcome.out == WindowSave("b a b")) << "output differs from the window's Save";
+    }
+#endif
 }
 
 }  // namespace
