@@ -63,6 +63,20 @@ std::size_t FrequencyTable::Place(const Slot& slot, std::uint64_t hash, std::vec
     return i;
 }
 
+bool FrequencyTable::RecordKept(std::string_view word, std::uint64_t sequence)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
+    const bytehash::HeadAndHash key = bytehash::Hash(bytes, word.size(), bytes + word.size());
+    std::size_t slot = 0;
+    if (Spelling* s = Find(word, key, slot)) {
+        ++s->count;
+        s->lastSequence = sequence;
+        return false;
+    }
+    Insert(word, key.head, key.hash, sequence, word.data());
+    return true;
+}
+
 void FrequencyTable::RecordUndoable(std::string_view word, std::uint64_t sequence)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());

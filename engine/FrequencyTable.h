@@ -52,6 +52,11 @@ public:
         Record(word, sequence, word.data() + word.size());
     }
 
+    // Record(), for a word whose bytes stay where they are as long as the
+    // table lives, so that a long one need not be copied. Returns whether the
+    // table now refers to them (false: the spelling was known already).
+    bool RecordKept(std::string_view word, std::uint64_t sequence);
+
     // Record(), remembering what it changed so that UndoLastRecord() can take
     // it back: a word is recorded before messages are processed and taken
     // back if they stop the counting, which spares keeping a copy of it

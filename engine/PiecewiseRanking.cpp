@@ -16,6 +16,25 @@ void PiecewiseRanking::Record(std::string_view word, const char* readableEnd)
     wordList_.Record(word, ++sequence_, readableEnd);
 }
 
+// A word that several pieces made up may be long (a text with no delimiter
+// at all is one word): from this length on, its bytes are kept as they are
+// rather than copied into the table.
+constexpr std::size_t KeepFrom = 64 * 1024;
+
+void PiecewiseRanking::RecordUnfinished()
+{
+    const std::string_view word = unfinished_.View();
+    if (word.size() < KeepFrom) {
+        Record(word, word.data() + word.size());
+        unfinished_.Clear();
+        return;
+    }
+    GrowingBytes kept = std::move(unfinished_);
+    unfinished_ = GrowingBytes();
+    if (wordList_.RecordKept(word, ++sequence_))
+        keptWords_.push_back(std::move(kept));  // the bytes stay where they are
+}
+
 void PiecewiseRanking::Add(std::string_view piece)
 {
     if (piece.empty())
@@ -31,17 +50,16 @@ void PiecewiseRanking::Add(std::string_view piece)
     if (!unfinished_.empty()) {
         while (from < piece.size() && !IsWordDelimiter(static_cast<unsigned char>(piece[from])))
             ++from;
-        unfinished_.append(piece.substr(0, from));
+        unfinished_.Append(piece.substr(0, from));
         if (from == piece.size())
             return;
-        Record(unfinished_, unfinished_.data() + unfinished_.size());
-        unfinished_.clear();
+        RecordUnfinished();
     }
     const char* const end = piece.data() + piece.size();
     WordScanner scanner(piece, from);
     for (WordSpan span = scanner.Next(); !span.empty(); span = scanner.Next()) {
         if (span.end == piece.size()) {  // it may go on in the next piece
-            unfinished_.assign(WordIn(piece, span));
+            unfinished_.Append(WordIn(piece, span));
             return;
         }
         Record(WordIn(piece, span), end);
@@ -52,10 +70,9 @@ bool PiecewiseRanking::Finish(ResultsTable& table)
 {
     if (!any_)
         return false;
-    if (!unfinished_.empty()) {
-        Record(unfinished_, unfinished_.data() + unfinished_.size());
-        std::string().swap(unfinished_);
-    }
+    if (!unfinished_.empty())
+        RecordUnfinished();
+    unfinished_ = GrowingBytes();
     wordList_.FinishCounting();
     FillResultsTable(table, wordList_);
     return true;

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
+#include <vector>
 
 #include "Collator.h"
 #include "FrequencyTable.h"
+#include "GrowingBytes.h"
 
 namespace lexitally {
 
@@ -33,11 +34,15 @@ public:
 
 private:
     void Record(std::string_view word, const char* readableEnd);
+    void RecordUnfinished();
 
+    // Long words that pieces cut, kept here rather than copied into the
+    // table, which refers to them: declared first, so that they outlive it.
+    std::vector<GrowingBytes> keptWords_;
     FrequencyTable wordList_;
     std::uint64_t sequence_ = 0;
     // The bytes of a word that the last piece ended in the middle of.
-    std::string unfinished_;
+    GrowingBytes unfinished_;
     // For WordCount: whether any byte came, how many word-count separators
     // were followed by another byte, and whether the last byte was one.
     bool any_ = false;

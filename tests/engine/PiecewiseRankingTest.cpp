@@ -114,5 +114,18 @@ TEST(PiecewiseRanking, RanksALongTextInUnevenPieces)
     }
 }
 
+// Words longer than a piece, some of them over and over and one of them last:
+// they are counted without the pieces' copies going astray.
+TEST(PiecewiseRanking, CountsWordsLongerThanAPiece)
+{
+    const std::string w(70000, 'w');
+    const std::string upper(70000, 'W');
+    const std::string text = w + " a " + w + "\r\n" + upper + " b " + std::string(90000, 'q') + " a " + w + "q";
+    for (const std::vector<std::size_t>& sizes : {std::vector<std::size_t>{4096, 1, 65536}, {200000}, {7}}) {
+        SCOPED_TRACE(testing::PrintToString(sizes));
+        ExpectSameAsTheRun(text, Cut(text, sizes));
+    }
+}
+
 }  // namespace
 }  // namespace lexitally
