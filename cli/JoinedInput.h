@@ -29,7 +29,7 @@ public:
     // (a pipe tells nothing).
     static std::size_t ExpectedSize(const std::vector<std::string>& names);
 
-    static constexpr std::size_t BlockSize = 256 * 1024;
+    static constexpr std::size_t BlockSize = 128 * 1024;
 
 private:
     void ReadFrom(int fd, const std::string& shownName, const Take& take);
