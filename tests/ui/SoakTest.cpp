@@ -228,8 +228,11 @@ void SoakTest::longSession()
         }
     }
 
-    // Exit while the last run counts: the run still finishes its table.
+    // Exit while the last run counts: the run still finishes its table. Its
+    // few distinct words count in a few milliseconds, so the run looks at the
+    // event queue every millisecond, to look more than once.
     form.Memo1->setPlainText(RandomText(random, 2'000'000));
+    form.Ranking().SetMessageInterval(std::chrono::milliseconds(1));
     // The first timer fires at the run's first look at the event queue; the
     // one it starts, at a later one.
     QTimer::singleShot(0, &form, [&] { QTimer::singleShot(0, &form, [&] { form.MenuItem11->trigger(); }); });
