@@ -16,6 +16,14 @@ namespace {
 constexpr std::size_t kInitialSlots = 1024;
 constexpr std::size_t kArenaChunk = 64 * 1024;
 
+// The head and hash of a word whose bytes end where it ends (Record() alone
+// may read past the end).
+bytehash::HeadAndHash KeyOf(std::string_view word)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
+    return bytehash::Hash(bytes, word.size(), bytes + word.size());
+}
+
 }  // namespace
 
 namespace {
@@ -65,8 +73,7 @@ std::size_t FrequencyTable::Place(const Slot& slot, std::uint64_t hash, std::vec
 
 bool FrequencyTable::RecordKept(std::string_view word, std::uint64_t sequence)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
-    const bytehash::HeadAndHash key = bytehash::Hash(bytes, word.size(), bytes + word.size());
+    const bytehash::HeadAndHash key = KeyOf(word);
     std::size_t slot = 0;
     if (Spelling* s = Find(word, key, slot)) {
         ++s->count;
@@ -79,8 +86,7 @@ bool FrequencyTable::RecordKept(std::string_view word, std::uint64_t sequence)
 
 void FrequencyTable::RecordUndoable(std::string_view word, std::uint64_t sequence)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
-    const bytehash::HeadAndHash key = bytehash::Hash(bytes, word.size(), bytes + word.size());
+    const bytehash::HeadAndHash key = KeyOf(word);
     std::size_t slot = 0;
     if (Spelling* s = Find(word, key, slot)) {
         undo_ = Undo{false, 0, slots_[slot].spelling - 1, s->lastSequence};
@@ -131,8 +137,7 @@ void FrequencyTable::Absorb(FrequencyTable& later, std::uint64_t sequenceBase)
             spellings_.push_back(from);
             continue;
         }
-        const auto* bytes = reinterpret_cast<const unsigned char*>(from.bytes);
-        const bytehash::HeadAndHash key = bytehash::Hash(bytes, word.size(), bytes + word.size());
+        const bytehash::HeadAndHash key = KeyOf(word);
         std::size_t slot = 0;
         if (Spelling* s = Find(word, key, slot)) {
             s->count += from.count;
@@ -158,11 +163,7 @@ bool FrequencyTable::IsAscii(std::string_view word)
     return any < 0x80;
 }
 
-std::uint64_t FrequencyTable::HashOf(const Spelling& s)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(s.bytes);
-    return bytehash::Hash(bytes, s.length, bytes + s.length).hash;
-}
+std::uint64_t FrequencyTable::HashOf(const Spelling& s) { return KeyOf({s.bytes, s.length}).hash; }
 
 void FrequencyTable::Grow()
 {
