@@ -45,7 +45,6 @@ public:
     void Clear() { size_ = 0; }
 
     std::string_view View() const { return {data_, size_}; }
-    std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
 private:

@@ -40,7 +40,6 @@ public:
         bytes_.swap(other.bytes_);
         ends_.swap(other.ends_);
     }
-    bool empty() const { return ends_.empty(); }
 
 private:
     std::string bytes_;
