@@ -1,22 +1,22 @@
+#include "AboutWindow.h"
+#include "Application.h"
+#include "HelpWindow.h"
+#include "MainWindow.h"
 #include "ProgramIcon.h"
-#include "TApplication.h"
-#include "TForm1.h"
-#include "TForm2.h"
-#include "TForm4.h"
 
 int main(int argc, char* argv[])
 {
-    lexitally::TApplication app(argc, argv);
+    lexitally::Application application(argc, argv);
     // Lets Wayland compositors and taskbars match the windows to the desktop
     // entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("lexitally"));
     QApplication::setWindowIcon(lexitally::ProgramIcon());
 
-    // The main window first, then About and Help, which stay hidden until asked for.
-    lexitally::TForm1 main;
-    lexitally::TForm2 about;
-    lexitally::TForm4 help;
-    main.ShowCentred();
-    app.exec();
+    // About and Help stay hidden until the main window's menu asks for them.
+    lexitally::AboutWindow about;
+    lexitally::HelpWindow help;
+    lexitally::MainWindow mainWindow(application, about, help);
+    mainWindow.ShowCentred();
+    application.exec();
     return 0;
 }

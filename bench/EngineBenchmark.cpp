@@ -56,9 +56,9 @@ void BM_Rank(benchmark::State& state, const std::string& text)
     static const Collator collator("en_US");
     StandInHooks hooks(text);
     RankingRun run(hooks, collator);
-    run.SetMessageInterval(std::chrono::milliseconds(10));
+    run.SetEventInterval(std::chrono::milliseconds(10));
     for (auto _ : state) {
-        run.Button5Click();
+        run.Run();
         benchmark::DoNotOptimize(hooks.Results().RowCount());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -20,10 +20,10 @@
 #include "RankingRun.h"
 #include "ResultsTable.h"
 #include "StandInHooks.h"
-#include "TApplication.h"
-#include "TForm1.h"
-#include "TForm2.h"
-#include "TForm4.h"
+#include "Application.h"
+#include "MainWindow.h"
+#include "AboutWindow.h"
+#include "HelpWindow.h"
 #include "TextBox.h"
 
 using namespace lexitally;
@@ -44,7 +44,7 @@ double Median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                   : QStringLiteral(LEXITALLY_DEFAULT_CORPORA "/en-5mb.txt");
     QFile file(path);
@@ -55,33 +55,33 @@ int main(int argc, char** argv)
     const QByteArray bytes = file.readAll();
     const Collator collator("en_US");
 
-    TForm1 form(collator);
-    TForm2 about;
-    TForm4 help;
+    AboutWindow about;
+    HelpWindow help;
+    MainWindow form(app, about, help, collator);
     form.ShowCentred();
     const auto loadStart = Clock::now();
-    form.Memo1->setPlainText(QString::fromUtf8(bytes));
+    form.findChild<TextBox*>(QStringLiteral("textBox"))->setPlainText(QString::fromUtf8(bytes));
     const double loadMs = Milliseconds(Clock::now() - loadStart);
     QCoreApplication::processEvents();
     // The first Rank! after a change converts the text; later ones reuse it.
     auto firstStart = Clock::now();
-    form.Button5Click();
+    form.rank();
     const double firstMs = Milliseconds(Clock::now() - firstStart);
     // The text as the window hands it over, so that both rank the same bytes.
-    const InputText input = form.Memo1->Utf8Text();
+    const InputText input = form.findChild<TextBox*>(QStringLiteral("textBox"))->Utf8Text();
     const std::string text(input.text);
 
     constexpr int Runs = 15;
     std::vector<double> gui, engine;
     StandInHooks hooks(text);
     RankingRun run(hooks, collator);
-    run.SetMessageInterval(TForm1::MessageInterval);
+    run.SetEventInterval(MainWindow::EventInterval);
     for (int i = 0; i < Runs; ++i) {
         auto start = Clock::now();
-        form.Button5Click();
+        form.rank();
         gui.push_back(Milliseconds(Clock::now() - start));
         start = Clock::now();
-        run.Button5Click();
+        run.Run();
         engine.push_back(Milliseconds(Clock::now() - start));
     }
 
@@ -91,16 +91,16 @@ int main(int argc, char** argv)
     QString longer;
     for (int i = 0; i < 8; ++i)
         longer += QString::fromUtf8(bytes);
-    form.Memo1->setPlainText(longer);
+    form.findChild<TextBox*>(QStringLiteral("textBox"))->setPlainText(longer);
     std::vector<double> cancel;
     for (int i = 0; i < 7; ++i) {
         Clock::time_point sent;
         std::thread clicker([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
             sent = Clock::now();
-            QMetaObject::invokeMethod(&form, [&] { form.Button7Click(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&form, [&] { form.cancelRun(); }, Qt::QueuedConnection);
         });
-        form.Button5Click();
+        form.rank();
         const auto returned = Clock::now();
         clicker.join();
         cancel.push_back(Milliseconds(returned - sent));

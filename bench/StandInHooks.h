@@ -14,19 +14,16 @@ namespace lexitally {
 class StandInHooks : public RankingHooks {
 public:
     explicit StandInHooks(std::string_view text) : text_(text) {}
-    InputText ReadInputText() override { return {text_, 1}; }
-    void SetProgressVisible(bool) override {}
-    void SetProgressMax(std::int64_t maximum) override
+    InputText ReadText() override { return {text_, 1}; }
+    void RunStarted(std::int64_t wordsToCount) override
     {
-        maximum_ = maximum;
+        maximum_ = wordsToCount;
         position_ = std::min(position_, maximum_);
     }
-    void AdvanceProgress(std::int64_t steps) override { position_ = std::min(position_ + steps, maximum_); }
-    void RepaintProgress() override {}
-    void SetCancelVisible(bool) override {}
-    void ProcessPendingMessages() override {}
-    bool TerminationRequested() override { return false; }
-    void SetWordCountCaption(const std::string& caption) override { caption_ = caption; }
+    void WordsCounted(std::int64_t words) override { position_ = std::min(position_ + words, maximum_); }
+    void ProcessEvents() override {}
+    bool StopRequested() override { return false; }
+    void RunEnded(std::int64_t wordCount) override { wordCount_ = wordCount; }
     ResultsTable& Table() override { return table_; }
 
     const ResultsTable& Results() const { return table_; }
@@ -35,7 +32,7 @@ private:
     std::string_view text_;
     std::int64_t maximum_ = 100;
     std::int64_t position_ = 0;
-    std::string caption_;
+    std::int64_t wordCount_ = 0;
     ResultsTable table_;
 };
 

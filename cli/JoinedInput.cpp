@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "FileError.h"
+#include "FileAccessError.h"
 
 namespace lexitally::cli {
 namespace {
@@ -38,7 +38,7 @@ std::size_t ExpectedSizeOf(const std::string& name)
 
 [[noreturn]] void Fail(const std::string& shownName, int error)
 {
-    throw FileError(shownName, std::strerror(error));
+    throw FileAccessError(shownName, std::strerror(error));
 }
 
 }  // namespace

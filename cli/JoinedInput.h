@@ -21,7 +21,7 @@ public:
     using Take = std::function<void(std::string_view piece)>;
 
     // Reads the files in order ("-" is standard input) and hands the joined
-    // text to `take`, piece by piece. Throws FileError naming the first file
+    // text to `take`, piece by piece. Throws FileAccessError naming the first file
     // that cannot be read; the pieces read before it have been handed on.
     void Read(const std::vector<std::string>& names, const Take& take);
 

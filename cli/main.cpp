@@ -19,7 +19,7 @@
 #include "Collator.h"
 #include "CommandLine.h"
 #include "Exception.h"
-#include "FileError.h"
+#include "FileAccessError.h"
 #include "FileFailure.h"
 #include "HugePageHeap.h"
 #include "IcuData.h"
@@ -85,7 +85,7 @@ int UsageFailure(std::string_view message)
 void CheckStandardOutputOpen()
 {
     if (fcntl(STDOUT_FILENO, F_GETFL) < 0)
-        throw FileError(std::string(StandardOutputName), std::strerror(errno));
+        throw FileAccessError(std::string(StandardOutputName), std::strerror(errno));
 }
 
 void WriteToStandardOutput(std::string_view bytes)
@@ -111,7 +111,7 @@ void WriteResults(const ResultsTable& table, const std::optional<std::string>& o
             WriteGrid(STDOUT_FILENO, table);
         }
     } catch (const Exception& failure) {
-        throw FileError(output ? *output : std::string(StandardOutputName), failure.what());
+        throw FileAccessError(output ? *output : std::string(StandardOutputName), failure.what());
     }
 }
 
@@ -187,7 +187,7 @@ int main(int argc, char** argv)
         case CommandLine::Action::Rank:
             return Rank(line);
         }
-    } catch (const FileError& error) {
+    } catch (const FileAccessError& error) {
         PrintError(error.what());
     } catch (const Exception& failure) {
         if (line.action == CommandLine::Action::Rank)

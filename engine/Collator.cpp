@@ -28,7 +28,7 @@ std::string IcuLocaleId(std::string_view posixName)
 void ThrowIfFailed(UErrorCode status)
 {
     if (status == U_MEMORY_ALLOCATION_ERROR)
-        throw EOutOfMemory();
+        throw OutOfMemoryError();
     if (U_FAILURE(status))
         throw Exception(std::string("Collation failed: ") + u_errorName(status));
 }

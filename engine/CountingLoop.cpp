@@ -8,7 +8,7 @@ namespace lexitally {
 
 namespace {
 
-// How many words pass between two looks at the clock when messages are
+// How many words pass between two looks at the clock when events are
 // processed by time; small enough to stay well under a millisecond.
 constexpr std::uint64_t kClockCheckMask = 1023;
 
@@ -26,9 +26,9 @@ std::size_t WordStartAfter(std::string_view text, std::size_t pos)
 
 }  // namespace
 
-CountingLoop::CountingLoop(FrequencyTable& wordList, RankingHooks& hooks, const bool& cancelRequested,
+CountingLoop::CountingLoop(FrequencyTable& counts, RankingHooks& hooks, const bool& cancelRequested,
                            const Collator& collator, const Settings& settings)
-    : wordList_(wordList),
+    : counts_(counts),
       hooks_(hooks),
       cancelRequested_(cancelRequested),
       collator_(collator),
@@ -39,7 +39,7 @@ CountingLoop::CountingLoop(FrequencyTable& wordList, RankingHooks& hooks, const 
 
 void CountingLoop::Run(std::int64_t expectedWords)
 {
-    const InputText input = hooks_.ReadInputText();
+    const InputText input = hooks_.ReadText();
     text_ = input.text;
     revision_ = input.revision;
     scanner_ = WordScanner(text_);
@@ -52,24 +52,24 @@ void CountingLoop::Run(std::int64_t expectedWords)
         WordScanner scanner = scanner_;
         const std::string_view text = text_;
         const std::size_t lastPartFrom = lastPartFrom_;
-        const bool everyWord = settings_.messageInterval.count() <= 0 || firstWord_;
-        const Clock::time_point due = lastProcessed_ + settings_.messageInterval;
+        const bool everyWord = settings_.eventInterval.count() <= 0 || firstWord_;
+        const Clock::time_point due = lastProcessed_ + settings_.eventInterval;
         std::uint64_t number = next_;
         std::int64_t steps = pendingSteps_;
         WordSpan span;
-        bool messagesDue = everyWord;
+        bool eventsDue = everyWord;
         for (;; ++number) {
             span = scanner.Next();
             ++steps;
-            if (span.begin >= lastPartFrom || messagesDue)
+            if (span.begin >= lastPartFrom || eventsDue)
                 break;
             if ((number & kClockCheckMask) == 0 && Clock::now() >= due) {
-                messagesDue = true;
+                eventsDue = true;
                 break;
             }
             if (span.empty())
                 break;
-            wordList_.Record(WordIn(text, span), number, text.data() + text.size());
+            counts_.Record(WordIn(text, span), number, text.data() + text.size());
         }
         scanner_ = scanner;
         next_ = number + 1;
@@ -78,44 +78,44 @@ void CountingLoop::Run(std::int64_t expectedWords)
         Outcome outcome;
         if (span.begin >= lastPartFrom)
             outcome = JoinLastPart(span, number);
-        else if (messagesDue)
-            outcome = ProcessMessages(span, number);
+        else if (eventsDue)
+            outcome = LetEventsRun(span, number);
         else
-            outcome = Outcome::Stop;  // the end of the text, with no messages due
+            outcome = Outcome::Stop;  // the end of the text, with no events due
         if (outcome == Outcome::Stop)
             break;
     }
     DropLastPart();
     if (pendingSteps_ != 0)
-        hooks_.AdvanceProgress(pendingSteps_);
+        hooks_.WordsCounted(pendingSteps_);
 }
 
-bool CountingLoop::TimeForMessages(std::uint64_t number) const
+bool CountingLoop::TimeForEvents(std::uint64_t number) const
 {
-    return settings_.messageInterval.count() <= 0 || firstWord_ ||
-           ((number & kClockCheckMask) == 0 && Clock::now() - lastProcessed_ >= settings_.messageInterval);
+    return settings_.eventInterval.count() <= 0 || firstWord_ ||
+           ((number & kClockCheckMask) == 0 && Clock::now() - lastProcessed_ >= settings_.eventInterval);
 }
 
-CountingLoop::Outcome CountingLoop::ProcessMessages(WordSpan span, std::uint64_t number)
+CountingLoop::Outcome CountingLoop::LetEventsRun(WordSpan span, std::uint64_t number)
 {
     firstWord_ = false;
-    hooks_.AdvanceProgress(pendingSteps_);
+    hooks_.WordsCounted(pendingSteps_);
     pendingSteps_ = 0;
     // Counted now, while it is at hand (handlers may replace the text), and
     // taken back if the counting stops.
     if (!span.empty())
-        wordList_.RecordUndoable(WordIn(text_, span), number);
+        counts_.RecordUndoable(WordIn(text_, span), number);
     if (lastPart_)
         lastPart_->Pause();
-    hooks_.ProcessPendingMessages();
+    hooks_.ProcessEvents();
     lastProcessed_ = Clock::now();
-    if (hooks_.TerminationRequested() || cancelRequested_ || span.empty()) {
+    if (hooks_.StopRequested() || cancelRequested_ || span.empty()) {
         if (!span.empty())
-            wordList_.UndoLastRecord();
+            counts_.UndoLastRecord();
         return Outcome::Stop;
     }
 
-    const InputText input = hooks_.ReadInputText();
+    const InputText input = hooks_.ReadText();
     if (input.revision != revision_) {
         // Edited meanwhile: word `next_` of the new text follows, and what the
         // other thread counted is of no use.
@@ -139,25 +139,25 @@ CountingLoop::Outcome CountingLoop::JoinLastPart(WordSpan span, std::uint64_t nu
 {
     for (;;) {
         const Clock::time_point deadline =
-            firstWord_ ? Clock::now() : lastProcessed_ + settings_.messageInterval;
+            firstWord_ ? Clock::now() : lastProcessed_ + settings_.eventInterval;
         if (lastPart_->WaitUntilCounted(deadline))
             break;
-        if (ProcessMessages(span, number) == Outcome::Stop)
+        if (LetEventsRun(span, number) == Outcome::Stop)
             return Outcome::Stop;
         if (!lastPart_)
             return Outcome::Go;  // the text changed: this word is counted here, and the rest
-        wordList_.UndoLastRecord();  // the other thread counts it
+        counts_.UndoLastRecord();  // the other thread counts it
     }
     if (lastPart_->Failed()) {
         // Counted here instead, as if there were no other thread.
         DropLastPart();
-        if (!TimeForMessages(number)) {
-            wordList_.Record(WordIn(text_, span), number);
+        if (!TimeForEvents(number)) {
+            counts_.Record(WordIn(text_, span), number);
             return Outcome::Go;
         }
-        return ProcessMessages(span, number);
+        return LetEventsRun(span, number);
     }
-    wordList_.Absorb(lastPart_->Table(), number - 1);
+    counts_.Absorb(lastPart_->Table(), number - 1);
     countedInTwoParts_ = true;
     // Its words after the first, and the fetch that finds no more.
     pendingSteps_ += static_cast<std::int64_t>(lastPart_->Words());
@@ -167,7 +167,7 @@ CountingLoop::Outcome CountingLoop::JoinLastPart(WordSpan span, std::uint64_t nu
 
 void CountingLoop::StartLastPart(std::int64_t expectedWords)
 {
-    if (settings_.messageInterval.count() <= 0 || text_.size() < settings_.splitFrom ||
+    if (settings_.eventInterval.count() <= 0 || text_.size() < settings_.splitFrom ||
         std::thread::hardware_concurrency() < 2)
         return;
     const std::size_t from = WordStartAfter(text_, text_.size() / 2);

@@ -14,25 +14,25 @@
 namespace lexitally {
 
 // The counting of a ranking run: every word of the text, read anew after
-// messages were processed (only a handler can change it), until the first
+// events were processed (only a handler can change it), until the first
 // missing word, "Cancel" or a termination request. The word fetched when the
 // counting is stopped is not counted.
 //
-// A long text is counted in two parts at once when messages are processed by
+// A long text is counted in two parts at once when events are processed by
 // time: its last part on another thread (see PartCounter), the rest here. The
 // result is the same as counting word by word, since handlers run only here
 // and the other thread's counts are taken only for the text it counted.
 class CountingLoop {
 public:
     struct Settings {
-        // Zero: messages are processed after every word. Otherwise after the
+        // Zero: events are processed after every word. Otherwise after the
         // first word and then whenever this much time has passed.
-        std::chrono::nanoseconds messageInterval{0};
+        std::chrono::nanoseconds eventInterval{0};
         // Texts of at least this many bytes are counted in two parts at once.
         std::size_t splitFrom = SIZE_MAX;
     };
 
-    CountingLoop(FrequencyTable& wordList, RankingHooks& hooks, const bool& cancelRequested,
+    CountingLoop(FrequencyTable& counts, RankingHooks& hooks, const bool& cancelRequested,
                  const Collator& collator, const Settings& settings);
 
     // `expectedWords`, the words of the text, sizes the other thread's table.
@@ -47,19 +47,19 @@ private:
 
     enum class Outcome { Go, Stop };
 
-    // Lets messages be processed with word `number`, `span` of the text,
+    // Lets events be processed with word `number`, `span` of the text,
     // just fetched. The word is counted unless the counting stops.
-    Outcome ProcessMessages(WordSpan span, std::uint64_t number);
+    Outcome LetEventsRun(WordSpan span, std::uint64_t number);
     // At the first word of the last part: waits for the other thread,
-    // processing messages as time passes, and takes over its counts. Go: the
+    // processing events as time passes, and takes over its counts. Go: the
     // word is counted (by the other thread or, when the text changed, here)
     // and counting goes on here; Stop: the counting is over.
     Outcome JoinLastPart(WordSpan span, std::uint64_t number);
     void StartLastPart(std::int64_t expectedWords);
     void DropLastPart();
-    bool TimeForMessages(std::uint64_t number) const;
+    bool TimeForEvents(std::uint64_t number) const;
 
-    FrequencyTable& wordList_;
+    FrequencyTable& counts_;
     RankingHooks& hooks_;
     const bool& cancelRequested_;
     const Collator& collator_;

@@ -13,37 +13,35 @@ public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
 };
 
-// A file operation of the results-file writer failed; `code` is the run-time
-// error code whose text is the message.
-class EInOutError : public Exception {
-public:
-    EInOutError(int code, const std::string& message) : Exception(message), code_(code) {}
-    int code() const noexcept { return code_; }
-
-private:
-    int code_;
+// What kind of trouble a file operation ran into; the values are the
+// run-time error codes that the failure texts stand for.
+enum class FileErrorCode {
+    FileNotFound = 2,      // "File not found"
+    PathNotFound = 3,      // "Invalid filename"
+    TooManyOpenFiles = 4,  // "Too many open files"
+    AccessDenied = 5,      // "Access denied"
+    DiskFull = 101,        // "Disk Full"
 };
 
-// A text that should hold an integer does not.
-class EConvertError : public Exception {
+// A file operation of the results-file writer failed for a reason the user
+// can act on.
+class FileError : public Exception {
 public:
-    using Exception::Exception;
+    FileError(FileErrorCode code, const std::string& message) : Exception(message), code_(code) {}
+    FileErrorCode code() const noexcept { return code_; }
+
+private:
+    FileErrorCode code_;
 };
 
 // Memory is exhausted.
-class EOutOfMemory : public Exception {
+class OutOfMemoryError : public Exception {
 public:
-    EOutOfMemory() : Exception("Out of memory") {}
-};
-
-// Misuse of a TStringList: an index out of bounds, a change to a sorted list.
-class EStringListError : public Exception {
-public:
-    using Exception::Exception;
+    OutOfMemoryError() : Exception("Out of memory") {}
 };
 
 // A cell of the results table outside its columns and rows.
-class EGridError : public Exception {
+class CellRangeError : public Exception {
 public:
     using Exception::Exception;
 };

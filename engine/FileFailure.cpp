@@ -11,7 +11,7 @@ namespace {
 
 struct FileFailureKind {
     int error;  // errno
-    int code;   // the run-time error code carried by EInOutError
+    FileErrorCode code;
     std::string_view text;
 };
 
@@ -22,24 +22,22 @@ constexpr std::string_view DiskFull = "Disk Full";
 
 // Every errno the writer reports as a known condition. ENOENT means a folder
 // of the path is missing: the file itself is being created, so it can never
-// be "not found", and code 2 has no errno here.
+// be "not found".
 constexpr FileFailureKind FileFailures[] = {
-    {ENOENT, 3, InvalidFilename},    // a folder on the path does not exist
-    {ENOTDIR, 3, InvalidFilename},   // a name on the path is not a folder
-    {EMFILE, 4, TooManyOpenFiles},   // this process's limit
-    {ENFILE, 4, TooManyOpenFiles},   // the system's limit
-    {EACCES, 5, AccessDenied},       // permission refused, read-only file
-    {EPERM, 5, AccessDenied},        // e.g. another user's file in a sticky folder
-    {EROFS, 5, AccessDenied},        // read-only file system
-    {EISDIR, 5, AccessDenied},       // a folder chosen as the file
-    {ETXTBSY, 5, AccessDenied},      // a program that is running
-    {EBUSY, 5, AccessDenied},        // in use by the system, e.g. a mount point
-    {ENOSPC, 101, DiskFull},         // no room for the file or its data
-    {EDQUOT, 101, DiskFull},         // the user's quota is used up
-    {EIO, 101, DiskFull},            // the medium failed
+    {ENOENT, FileErrorCode::PathNotFound, InvalidFilename},    // a folder on the path does not exist
+    {ENOTDIR, FileErrorCode::PathNotFound, InvalidFilename},   // a name on the path is not a folder
+    {EMFILE, FileErrorCode::TooManyOpenFiles, TooManyOpenFiles},   // this process's limit
+    {ENFILE, FileErrorCode::TooManyOpenFiles, TooManyOpenFiles},   // the system's limit
+    {EACCES, FileErrorCode::AccessDenied, AccessDenied},       // permission refused, read-only file
+    {EPERM, FileErrorCode::AccessDenied, AccessDenied},        // e.g. another user's file in a sticky folder
+    {EROFS, FileErrorCode::AccessDenied, AccessDenied},        // read-only file system
+    {EISDIR, FileErrorCode::AccessDenied, AccessDenied},       // a folder chosen as the file
+    {ETXTBSY, FileErrorCode::AccessDenied, AccessDenied},      // a program that is running
+    {EBUSY, FileErrorCode::AccessDenied, AccessDenied},        // in use by the system, e.g. a mount point
+    {ENOSPC, FileErrorCode::DiskFull, DiskFull},         // no room for the file or its data
+    {EDQUOT, FileErrorCode::DiskFull, DiskFull},         // the user's quota is used up
+    {EIO, FileErrorCode::DiskFull, DiskFull},            // the medium failed
 };
-
-constexpr int WriteFailureCode = 101;
 
 }  // namespace
 
@@ -54,14 +52,14 @@ void RaiseFileFailure(int error)
 {
     for (const FileFailureKind& kind : FileFailures) {
         if (kind.error == error)
-            throw EInOutError(kind.code, std::string(kind.text));
+            throw FileError(kind.code, std::string(kind.text));
     }
     throw Exception(UnknownFileFailureText(error));
 }
 
 void RaiseWriteFailure()
 {
-    throw EInOutError(WriteFailureCode, std::string(DiskFull));
+    throw FileError(FileErrorCode::DiskFull, std::string(DiskFull));
 }
 
 }  // namespace lexitally

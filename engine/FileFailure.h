@@ -7,7 +7,7 @@ namespace lexitally {
 // Turns what the operating system said about a file operation of the
 // results-file writer into the failure the user sees.
 //
-// Raises EInOutError for the conditions the user can act on (a missing
+// Raises FileError for the conditions the user can act on (a missing
 // folder, a refused permission, too many open files, a full or failing disk)
 // and a plain Exception naming the error number for everything else.
 [[noreturn]] void RaiseFileFailure(int error);

@@ -58,7 +58,7 @@ public:
     bool RecordKept(std::string_view word, std::uint64_t sequence);
 
     // Record(), remembering what it changed so that UndoLastRecord() can take
-    // it back: a word is recorded before messages are processed and taken
+    // it back: a word is recorded before events are processed and taken
     // back if they stop the counting, which spares keeping a copy of it
     // while handlers may replace the text.
     void RecordUndoable(std::string_view word, std::uint64_t sequence);

@@ -19,7 +19,7 @@ namespace lexitally {
 // frequency table of its own, while the run counts the part before it: a long
 // text then takes about half the time on two cores.
 //
-// The text belongs to the window, which may replace it while messages are
+// The text belongs to the window, which may replace it while events are
 // processed; so the thread reads it only between Resume() and Pause(), and
 // its counts are used only if the text is the same when the run gets there.
 // Its sequence numbers start at 1 with the first word of its part.

@@ -1,7 +1,5 @@
 #include "RankingRun.h"
 
-#include <string>
-
 #include "CountingLoop.h"
 #include "FrequencyTable.h"
 #include "ResultsTable.h"
@@ -24,8 +22,8 @@ private:
 
 class TableUpdate {
 public:
-    explicit TableUpdate(RankingHooks& hooks) : hooks_(hooks) { hooks_.TableUpdateBegins(); }
-    ~TableUpdate() { hooks_.TableUpdateEnds(); }
+    explicit TableUpdate(RankingHooks& hooks) : hooks_(hooks) { hooks_.ResultsWillChange(); }
+    ~TableUpdate() { hooks_.ResultsChanged(); }
     TableUpdate(const TableUpdate&) = delete;
     TableUpdate& operator=(const TableUpdate&) = delete;
 
@@ -35,9 +33,9 @@ private:
 
 }  // namespace
 
-void FillResultsTable(ResultsTable& table, const FrequencyTable& wordList)
+void FillResultsTable(ResultsTable& table, const FrequencyTable& counts)
 {
-    const std::vector<FrequencyTable::RankedWord> ranked = wordList.Ranked();
+    const std::vector<FrequencyTable::RankedWord> ranked = counts.Ranked();
     table.SetRowCount(1);
     table.SetRow(0, "Word", "Frequency", "Rank");
     table.AppendRankedRows(ranked);
@@ -45,44 +43,34 @@ void FillResultsTable(ResultsTable& table, const FrequencyTable& wordList)
 
 RankingRun::RankingRun(RankingHooks& hooks, const Collator& collator) : hooks_(hooks), collator_(collator) {}
 
-void RankingRun::Button5Click()
+void RankingRun::Run()
 {
     if (busy_)
         return;
     BusyFlag busy(busy_);
 
-    CancelRequested = false;
+    cancelRequested_ = false;
     countedInTwoParts_ = false;
-    if (hooks_.ReadInputText().text.empty())
+    if (hooks_.ReadText().text.empty())
         return;
 
+    const InputText counted = hooks_.ReadText();
+    const std::int64_t wordCount = CountWords(counted.text);
+    hooks_.RunStarted(wordCount);
+    // The frequency table: made once the length of the text is known, to size it.
+    FrequencyTable counts(collator_, wordCount);
+
+    CountingLoop counting(counts, hooks_, cancelRequested_, collator_, {interval_, splitFrom_});
+    counting.Run(wordCount);
+    countedInTwoParts_ = counting.CountedInTwoParts();
+    counts.FinishCounting();
     {
-        hooks_.SetProgressVisible(true);
-        hooks_.SetCancelVisible(true);
-        const InputText counted = hooks_.ReadInputText();
-        const std::int64_t wordCount = CountWords(counted.text);
-        hooks_.SetProgressMax(wordCount);
-        // The frequency table: made once the length of the text is known, to
-        // size it.
-        FrequencyTable wordList(collator_, wordCount);
-
-        CountingLoop counting(wordList, hooks_, CancelRequested, collator_, {interval_, splitFrom_});
-        counting.Run(wordCount);
-        countedInTwoParts_ = counting.CountedInTwoParts();
-        wordList.FinishCounting();
-        {
-            TableUpdate update(hooks_);
-            FillResultsTable(hooks_.Table(), wordList);
-        }
-
-        const InputText final = hooks_.ReadInputText();
-        const std::int64_t finalCount = final.revision == counted.revision ? wordCount : CountWords(final.text);
-        hooks_.SetWordCountCaption("words: " + std::to_string(finalCount));
+        TableUpdate update(hooks_);
+        FillResultsTable(hooks_.Table(), counts);
     }
 
-    hooks_.SetProgressVisible(false);
-    hooks_.RepaintProgress();
-    hooks_.SetCancelVisible(false);
+    const InputText final = hooks_.ReadText();
+    hooks_.RunEnded(final.revision == counted.revision ? wordCount : CountWords(final.text));
 }
 
 }  // namespace lexitally

@@ -12,39 +12,41 @@ namespace lexitally {
 class FrequencyTable;
 class ResultsTable;
 
-// The results table of a run that counted `wordList`: captions in row 0, then
+// The results table of a run that counted `counts`: captions in row 0, then
 // one row per word, most frequent first, numbered by rank. A run that counted
 // nothing leaves the header only.
-void FillResultsTable(ResultsTable& table, const FrequencyTable& wordList);
+void FillResultsTable(ResultsTable& table, const FrequencyTable& counts);
 
-// The "Rank!" command: counts the words of the input text, ranks them into
-// the results table and captions the word count, through its hooks.
+// One ranking of the input text: counts its words, ranks them into the results
+// table and reports the word count, through its hooks.
 //
-// While counting it lets pending messages be processed between words, so
-// handlers run in the middle of a run: "Cancel" sets CancelRequested, a
-// termination request or an emptied text ends the counting, an edit takes
-// effect from the next word. Whatever was counted is then ranked.
+// While counting it lets pending events be processed between words, so
+// handlers run in the middle of a run: RequestCancel, a stop request or an
+// emptied text ends the counting, an edit takes effect from the next word.
+// Whatever was counted is then ranked.
 class RankingRun {
 public:
     explicit RankingRun(RankingHooks& hooks, const Collator& collator = Collator::UserDefault());
 
     // One run. Returns at once, touching nothing, while a run is under way.
-    void Button5Click();
+    void Run();
 
     // True while a run is under way (a nested request is refused then).
     bool Busy() const { return busy_; }
 
-    // Set by "Cancel"; cleared when a run starts; read after messages are processed.
-    bool CancelRequested = false;
+    // Ends the counting of the run under way once its events are processed;
+    // forgotten when the next run starts.
+    void RequestCancel() { cancelRequested_ = true; }
+    bool CancelRequested() const { return cancelRequested_; }
 
-    // How often messages are processed while counting: zero (the default)
+    // How often events are processed while counting: zero (the default)
     // after every word; otherwise after the first word and then whenever this
     // much time has passed since the last time. Handlers run only then, so the
     // result is the same as processing after every word, at a fraction of the
     // cost on a long text.
-    void SetMessageInterval(std::chrono::nanoseconds interval) { interval_ = interval; }
+    void SetEventInterval(std::chrono::nanoseconds interval) { interval_ = interval; }
 
-    // When messages are processed by time, texts of at least this many bytes
+    // When events are processed by time, texts of at least this many bytes
     // are counted in two parts at once, on two threads.
     static constexpr std::size_t DefaultSplitFrom = 256 * 1024;
     void SetSplitFrom(std::size_t bytes) { splitFrom_ = bytes; }
@@ -57,6 +59,7 @@ private:
     std::chrono::nanoseconds interval_{0};
     std::size_t splitFrom_ = DefaultSplitFrom;
     bool countedInTwoParts_ = false;
+    bool cancelRequested_ = false;
     bool busy_ = false;
 };
 

@@ -100,7 +100,7 @@ void ResultsTable::SetRowCount(std::int64_t count)
 void ResultsTable::CheckCell(int col, std::int64_t row) const
 {
     if (col < 0 || col >= ColCount || row < 0 || row >= RowCount())
-        throw EGridError("Index Out of range Cell[Col=" + std::to_string(col) +
+        throw CellRangeError("Index Out of range Cell[Col=" + std::to_string(col) +
                          " Row=" + std::to_string(row) + "]");
 }
 
@@ -147,37 +147,6 @@ void ResultsTable::SetRow(std::int64_t row, std::string_view cell0, std::string_
 {
     CheckCell(0, row);
     const std::string_view cells[ColCount] = {cell0, cell1, cell2};
-    StoreRow(row, cells);
-}
-
-std::string ResultsTable::RowText(std::int64_t row) const
-{
-    CheckCell(0, row);
-    const CellSpans spans = SpansOf(row);
-    std::string text;
-    text.reserve(spans.start[ColCount - 1] + spans.length[ColCount - 1] - spans.start[0] + 2 * ColCount);
-    for (int c = 0; c < ColCount; ++c)
-        text.append(cells_, spans.start[c], spans.length[c]).append("\r\n");
-    return text;
-}
-
-void ResultsTable::SetRowText(std::int64_t row, std::string_view text)
-{
-    CheckCell(0, row);
-    // An empty line fills the first empty cell with nothing, leaving it the
-    // first empty cell: only the non-empty lines land, in order.
-    std::string_view cells[ColCount];
-    int filled = 0;
-    std::size_t pos = 0;
-    while (pos < text.size() && filled < ColCount) {
-        const std::size_t end = text.find_first_of("\r\n", pos);
-        const std::string_view line = text.substr(pos, end == std::string_view::npos ? end : end - pos);
-        if (!line.empty())
-            cells[filled++] = line;
-        if (end == std::string_view::npos)
-            break;
-        pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-    }
     StoreRow(row, cells);
 }
 

@@ -28,24 +28,19 @@ public:
     // Rows from `count` upwards go with their cells; added rows are empty.
     void SetRowCount(std::int64_t count);
 
-    // Cells outside the table fail with EGridError. The text stays valid until
+    // Cells outside the table fail with CellRangeError. The text stays valid until
     // the table next changes.
     std::string_view Cell(int col, std::int64_t row) const;
     void SetCell(int col, std::int64_t row, std::string_view text);
     void SetRow(std::int64_t row, std::string_view cell0, std::string_view cell1, std::string_view cell2);
 
-    // Each cell followed by CR LF.
-    std::string RowText(std::int64_t row) const;
-    // Empties the row, then puts each line of `text` (ended by CR LF, CR or LF)
-    // into the first cell that is empty at that moment; extra lines are dropped.
-    void SetRowText(std::int64_t row, std::string_view text);
     void EmptyRow(std::int64_t row);
     // Empties every row, the header included; RowCount stays.
     void EmptyAll();
 
     // Reorders the rows first .. first + order.size() - 1: the row at first + k
     // becomes the one that was at first + order[k]. `order` must hold each of
-    // 0 .. order.size() - 1 once; rows outside the table fail with EGridError.
+    // 0 .. order.size() - 1 once; rows outside the table fail with CellRangeError.
     void PermuteRows(std::int64_t first, std::span<const std::size_t> order);
 
     // Adds one row per entry (anything with a `word` and a `count`): the word,

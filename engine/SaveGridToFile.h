@@ -16,7 +16,7 @@ class ResultsTable;
 // pointing where it did and the file it leads to is the one replaced. A file
 // this user may not write is refused with "Access denied" and left alone.
 //
-// Failures are raised as EInOutError, or as Exception for conditions without a
+// Failures are raised as FileError, or as Exception for conditions without a
 // code of their own (see RaiseFileFailure). After a failure the old file is as
 // it was and nothing of the attempt is left on the disk. A save killed midway
 // leaves the old file too, and at worst its new one, ".NAME.lexitally-XXXXXX"

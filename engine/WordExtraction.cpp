@@ -6,14 +6,6 @@
 
 namespace lexitally {
 
-std::string GetWordAt(std::string_view text, std::uint16_t index)
-{
-    if (index == 0)
-        return {};
-    const WordSpan span = LocateWord(text, index);
-    return std::string(text.substr(span.begin, span.end - span.begin));
-}
-
 // Built twice, with and without the POPCNT instruction, and chosen when the
 // program starts: without it a population count is a library call, which
 // was half of this function's time.

@@ -31,10 +31,6 @@ inline bool IsWordDelimiter(unsigned char byte) { return WordDelimiters[byte]; }
 // The only separators of CountWords: space, CR and LF.
 inline bool IsCountSeparator(unsigned char byte) { return byte == ' ' || byte == '\r' || byte == '\n'; }
 
-// The index-th word (1-based) of `text`: a maximal run of word bytes, copied
-// as it stands. Empty for index 0, an empty text or fewer than `index` words.
-std::string GetWordAt(std::string_view text, std::uint16_t index);
-
 // 1 for any non-empty text, plus one for every non-separator byte that follows
 // a separator; 0 for the empty text. This is the count the window shows.
 std::int64_t CountWords(std::string_view text);

@@ -28,12 +28,12 @@ QString SaveCommand::CompletedFileName(const QString& chosen)
     return chosen + QStringLiteral(".txt");
 }
 
-void SaveCommand::Button4Click()
+void SaveCommand::Run()
 {
     const QString textFiles = QStringLiteral("Text file (*.txt)");
     QFileDialog dialog(owner_);
-    SaveDialog1 = &dialog;
-    const auto released = qScopeGuard([this] { SaveDialog1 = nullptr; });
+    activeDialog_ = &dialog;
+    const auto released = qScopeGuard([this] { activeDialog_ = nullptr; });
 
     dialog.setWindowTitle(QStringLiteral("Save your Results file"));
     dialog.setDirectory(QDir::currentPath());

@@ -21,10 +21,10 @@ public:
 
     // Runs one Save: a fresh dialog, every time in the current folder with an
     // empty name and the "Text file" type, whatever the last one used.
-    void Button4Click();
+    void Run();
 
     // The dialog of the Save under way; null between Saves.
-    QFileDialog* SaveDialog1 = nullptr;
+    QFileDialog* ActiveDialog() const { return activeDialog_; }
 
     // The name confirmed in the dialog, completed with ".txt" when it has no
     // extension and no file of exactly that name exists, whatever the type
@@ -36,6 +36,7 @@ private:
     QWidget* owner_;
     FileDialog& dialogs_;
     MessageBox& boxes_;
+    QFileDialog* activeDialog_ = nullptr;
 };
 
 }  // namespace lexitally

@@ -111,7 +111,7 @@ QString TextBox::ReadTextFile(const QString& path)
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT)
-            throw EInOutError(2, "File not found");
+            throw FileError(FileErrorCode::FileNotFound, "File not found");
         RaiseFileFailure(errno);
     }
     QByteArray bytes;

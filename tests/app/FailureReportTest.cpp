@@ -5,7 +5,9 @@
 // processes running this same program.
 
 #include "Exception.h"
-#include "TApplication.h"
+#include "ReferenceErrors.h"
+#include "WindowParts.h"
+#include "Application.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -21,6 +23,7 @@
 #include <stdexcept>
 
 using namespace lexitally;
+using namespace lexitally::testing;
 
 namespace {
 
@@ -32,10 +35,10 @@ const QString Choices =
 void raise(const QString& kind, const QByteArray& message)
 {
     const std::string text = message.toStdString();
-    if (kind == QLatin1String("EInOutError"))
-        throw EInOutError(5, text);
-    if (kind == QLatin1String("EConvertError"))
-        throw EConvertError(text);
+    if (kind == QLatin1String("FileError"))
+        throw FileError(FileErrorCode::AccessDenied, text);
+    if (kind == QLatin1String("NumberFormatError"))
+        throw NumberFormatError(text);
     if (kind == QLatin1String("Exception"))
         throw Exception(text);
     if (kind == QLatin1String("bad_alloc"))
@@ -51,7 +54,7 @@ class FailureReportTest : public QObject {
 private slots:
     void failureFromAHandlerIsReported_data();
     void failureFromAHandlerIsReported();
-    void failureDuringPendingMessagesAbandonsOnlyItsHandler();
+    void failureDuringPendingEventsAbandonsOnlyItsHandler();
     void answersEndOrResumeTheProgram_data();
     void answersEndOrResumeTheProgram();
 };
@@ -62,14 +65,14 @@ void FailureReportTest::failureFromAHandlerIsReported_data()
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("file failure") << "EInOutError" << QByteArray("Access denied") << "Access denied." + Choices;
+    QTest::newRow("file failure") << "FileError" << QByteArray("Access denied") << "Access denied." + Choices;
     QTest::newRow("unknown code") << "Exception" << QByteArray("Unknown Run-Time error : 036")
                                   << "Unknown Run-Time error : 036." + Choices;
     QTest::newRow("full stop kept") << "Exception" << QByteArray("Done.") << "Done." + Choices;
     QTest::newRow("empty text") << "Exception" << QByteArray() << Choices;
-    QTest::newRow("conversion") << "EConvertError" << QByteArray("\"\" is an invalid integer")
+    QTest::newRow("conversion") << "NumberFormatError" << QByteArray("\"\" is an invalid integer")
                                 << "\"\" is an invalid integer." + Choices;
-    QTest::newRow("non-ASCII") << "EConvertError" << QByteArray("\"\xC3\xA9t\xC3\xA9\" is an invalid integer")
+    QTest::newRow("non-ASCII") << "NumberFormatError" << QByteArray("\"\xC3\xA9t\xC3\xA9\" is an invalid integer")
                                << QString::fromUtf8("\"été\" is an invalid integer.") + Choices;
     QTest::newRow("memory") << "bad_alloc" << QByteArray() << "Out of memory." + Choices;
     QTest::newRow("standard exception") << "runtime_error" << QByteArray("boom") << "boom." + Choices;
@@ -82,7 +85,7 @@ void FailureReportTest::failureFromAHandlerIsReported()
     QFETCH(QString, text);
 
     QStringList shown;
-    Application->Boxes().PlayNext([&](QMessageBox& box) {
+    TheApplication().Boxes().PlayNext([&](QMessageBox& box) {
         shown << box.text();
         QCOMPARE(box.icon(), QMessageBox::Critical);
         box.show();
@@ -102,22 +105,22 @@ void FailureReportTest::failureFromAHandlerIsReported()
     QTRY_VERIFY(later);
 }
 
-void FailureReportTest::failureDuringPendingMessagesAbandonsOnlyItsHandler()
+void FailureReportTest::failureDuringPendingEventsAbandonsOnlyItsHandler()
 {
-    // As in a ranking run: a handler lets pending messages be processed, and
+    // As in a ranking run: a handler lets pending events be processed, and
     // one of those handlers fails. The box appears at once; the outer handler
     // then goes on.
     bool outerFinished = false;
     bool innerFinished = false;
     bool outerRunningAtBox = false;
-    Application->Boxes().PlayNext([&](QMessageBox& box) {
+    TheApplication().Boxes().PlayNext([&](QMessageBox& box) {
         outerRunningAtBox = !outerFinished;
         QCOMPARE(box.text(), QStringLiteral("Disk Full.") + Choices);
         box.button(QMessageBox::Ok)->click();
     });
     QTimer::singleShot(0, this, [&] {
         QTimer::singleShot(0, this, [&] {
-            throw EInOutError(101, "Disk Full");
+            throw FileError(FileErrorCode::DiskFull, "Disk Full");
             innerFinished = true;
         });
         QCoreApplication::processEvents();
@@ -144,7 +147,7 @@ void FailureReportTest::answersEndOrResumeTheProgram_data()
     QTest::newRow("close button") << "close" << 0 << "box\n";
     QTest::newRow("failure while the box is open") << "fail again" << 0 << "box\n";
     QTest::newRow("after termination was requested") << "after exit" << 3 << "resumed\ncleaned up\n";
-    // Terminate inside a handler that goes on processing messages, as "Exit"
+    // Terminate inside a handler that goes on processing events, as "Exit"
     // during a ranking run does: the loop ends only once that handler is done.
     QTest::newRow("termination ends the loop after the handler") << "terminate" << 0
                                                                  << "handler finished\nloop ended\ncleaned up\n";
@@ -174,7 +177,7 @@ static int runChild(int argc, char** argv, const QString& scenario)
         ~Farewell() { std::printf("cleaned up\n"); }
     } farewell;
 
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     // No main window here: the box is the only one, and closing it must not
     // end the event loop.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -214,7 +217,7 @@ static int runChild(int argc, char** argv, const QString& scenario)
 
     if (scenario == QLatin1String("terminate")) {
         QTimer::singleShot(0, [&] {
-            Application->Terminate();
+            TheApplication().Terminate();
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents();
             std::printf("handler finished\n");
@@ -228,7 +231,7 @@ static int runChild(int argc, char** argv, const QString& scenario)
         app.Terminate();
     QTimer::singleShot(0, [&] {
         raised = true;
-        throw EInOutError(5, "Access denied");
+        throw FileError(FileErrorCode::AccessDenied, "Access denied");
     });
     // Never hangs a test run: no answer within this time is a failure.
     QTimer::singleShot(10000, [] { std::_Exit(9); });
@@ -240,7 +243,7 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && qstrcmp(argv[1], Child) == 0)
         return runChild(argc, argv, QString::fromLocal8Bit(argv[2]));
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     FailureReportTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -181,10 +181,10 @@ QStringList SaveCommandTest::save(const std::function<void(QFileDialog&)>& playe
         });
     }
     dialogs_->PlayNext([&](QFileDialog& dialog) {
-        QCOMPARE(command_->SaveDialog1, &dialog);
+        QCOMPARE(command_->ActiveDialog(), &dialog);
         player(dialog);
     });
-    command_->Button4Click();
+    command_->Run();
     return *notices;
 }
 
@@ -213,7 +213,7 @@ void SaveCommandTest::dialogIsFreshEveryTime()
     });
     QCOMPARE(notices, QStringList{QStringLiteral("File save : ") + cwd_ + QStringLiteral("/elsewhere/first.txt")});
     QCOMPARE(QDir::currentPath(), cwd_);
-    QVERIFY(command_->SaveDialog1 == nullptr);
+    QVERIFY(command_->ActiveDialog() == nullptr);
 
     // The second starts afresh all the same.
     notices = save([&](QFileDialog& dialog) {
@@ -261,7 +261,7 @@ void SaveCommandTest::savesUnderTheCompletedName()
     QCOMPARE(notices, QStringList{QStringLiteral("File save : ") + path});
     QCOMPARE(readFile(path), WorkedExampleBytes);
     QCOMPARE(QDir::currentPath(), cwd_);
-    QVERIFY(command_->SaveDialog1 == nullptr);
+    QVERIFY(command_->ActiveDialog() == nullptr);
 }
 
 void SaveCommandTest::cancelWritesNothing_data()
@@ -304,12 +304,12 @@ void SaveCommandTest::failureEndsTheCommandWithoutConfirmation()
             QTest::keyClicks(edit, QStringLiteral("missing/results"));
             QTest::keyClick(edit, Qt::Key_Return);
         });
-    } catch (const EInOutError& e) {
+    } catch (const FileError& e) {
         failure = QString::fromStdString(e.what());
     }
     QCOMPARE(failure, QStringLiteral("Invalid filename"));
     QCOMPARE(notices, QStringList());
-    QVERIFY(command_->SaveDialog1 == nullptr);
+    QVERIFY(command_->ActiveDialog() == nullptr);
     QVERIFY(QDir(cwd_).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 

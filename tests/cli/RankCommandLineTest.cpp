@@ -152,7 +152,7 @@ protected:
         window.text = text;
         const Collator collator(locale);
         RankingRun run(window, collator);
-        run.Button5Click();
+        run.Run();
         const fs::path saved = root_ / "window-save.txt";
         SaveGridToFile(window.table, saved.string());
         std::string bytes = ReadFile(saved);

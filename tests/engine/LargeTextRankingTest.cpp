@@ -73,8 +73,8 @@ TEST(LargeTextRanking, MatchesTheKeyedOracle)
         FakeWindow window;
         window.text = text;
         RankingRun run(window, *collator);
-        run.SetMessageInterval(std::chrono::hours(1));
-        run.Button5Click();
+        run.SetEventInterval(std::chrono::hours(1));
+        run.Run();
         const std::vector<std::string> expected = KeyedRanking(text, *collator);
         ASSERT_GT(expected.size(), 5000u);  // many distinct words, or the test shows little
         EXPECT_EQ(window.Rows(), expected);

@@ -57,7 +57,7 @@ void ExpectSameAsTheRun(const std::string& text, const std::vector<std::string_v
     FakeWindow window;
     window.text = text;
     RankingRun run(window, English());
-    run.Button5Click();
+    run.Run();
     const Ranked ranked = InPieces(pieces);
 
     EXPECT_EQ(ranked.filled, !text.empty());

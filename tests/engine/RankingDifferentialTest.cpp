@@ -53,11 +53,11 @@ TEST(RankingDifferential, FastRunMatchesTheLiteralStepsOnRandomTexts)
         FakeWindow window;
         window.text = text;
         RankingRun run(window, collator);
-        run.Button5Click();
+        run.Run();
 
         FakeWindow slow;
         slow.text = text;
-        reference::SlowRankingRun(slow, collator).Button5Click();
+        reference::SlowRankingRun(slow, collator).Run();
         const ResultsTable& expected = slow.table;
         ASSERT_EQ(window.table.RowCount(), expected.RowCount());
         for (std::int64_t r = 0; r < expected.RowCount(); ++r)

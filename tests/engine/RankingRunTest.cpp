@@ -28,7 +28,7 @@ Ranked Rank(const std::string& text)
     FakeWindow window;
     window.text = text;
     RankingRun run(window, English());
-    run.Button5Click();
+    run.Run();
     return {window.Rows(), window.caption};
 }
 
@@ -66,14 +66,13 @@ TEST(RankingRun, FollowsTheStepOrderAndLeavesTheHeader)
     FakeWindow window;
     window.text = "b a b c a b";
     RankingRun run(window, English());
-    run.Button5Click();
-    EXPECT_EQ(window.log, (Rows{"show progress", "show cancel", "max 6", "caption words: 6", "hide progress",
-                                "repaint progress", "hide cancel"}));
+    run.Run();
+    EXPECT_EQ(window.log, (Rows{"started 6", "ended 6"}));
     EXPECT_EQ(window.table.RowCount(), 4);
     EXPECT_EQ(checks::RowOf(window.table, 0), (checks::Row{"Word", "Frequency", "Rank"}));
     EXPECT_FALSE(window.progressVisible);
     EXPECT_FALSE(window.cancelVisible);
-    EXPECT_EQ(window.messageCalls, 7);  // once per word and once for the missing seventh
+    EXPECT_EQ(window.eventCalls, 7);  // once per word and once for the missing seventh
     EXPECT_EQ(window.progressPosition, 6);
 }
 
@@ -81,12 +80,12 @@ TEST(RankingRun, EmptyTextChangesNothingButTheCancelFlag)
 {
     FakeWindow window;
     RankingRun run(window, English());
-    run.CancelRequested = true;
-    run.Button5Click();
-    EXPECT_FALSE(run.CancelRequested);
+    run.RequestCancel();
+    run.Run();
+    EXPECT_FALSE(run.CancelRequested());
     EXPECT_TRUE(window.log.empty());
     EXPECT_EQ(window.table.RowCount(), 500);
-    EXPECT_EQ(window.messageCalls, 0);
+    EXPECT_EQ(window.eventCalls, 0);
 }
 
 TEST(RankingRun, CancelInTheFifthIterationCountsFourWords)
@@ -94,14 +93,14 @@ TEST(RankingRun, CancelInTheFifthIterationCountsFourWords)
     FakeWindow window;
     window.text = "one two three four five six seven";
     RankingRun run(window, English());
-    window.onMessages = [&](int call) {
+    window.onEvents = [&](int call) {
         if (call == 5)
-            run.CancelRequested = true;
+            run.RequestCancel();
     };
-    run.Button5Click();
+    run.Run();
     EXPECT_EQ(window.Rows(), (Rows{"two 1 1", "three 1 2", "one 1 3", "four 1 4"}));
     EXPECT_EQ(window.caption, "words: 7");
-    EXPECT_TRUE(run.CancelRequested);
+    EXPECT_TRUE(run.CancelRequested());
     EXPECT_FALSE(window.cancelVisible);
 }
 
@@ -110,8 +109,8 @@ TEST(RankingRun, TerminationStopsCountingButFinishesTheTable)
     FakeWindow window;
     window.text = "a b c d";
     RankingRun run(window, English());
-    window.onMessages = [&](int call) { window.terminationRequested = call >= 3; };
-    run.Button5Click();
+    window.onEvents = [&](int call) { window.stopRequested = call >= 3; };
+    run.Run();
     EXPECT_EQ(window.Rows(), (Rows{"b 1 1", "a 1 2"}));
     EXPECT_EQ(window.caption, "words: 4");
     EXPECT_FALSE(window.progressVisible);
@@ -123,11 +122,11 @@ TEST(RankingRun, EditsTakeEffectFromTheNextWord)
     window.text = "red green blue";
     RankingRun run(window, English());
     // During word 2 ("green") the text becomes "x y z w": word 3 is then "z".
-    window.onMessages = [&](int call) {
+    window.onEvents = [&](int call) {
         if (call == 2)
             window.SetText("x y z w");
     };
-    run.Button5Click();
+    run.Run();
     EXPECT_EQ(window.Rows(), (Rows{"z 1 1", "w 1 2", "red 1 3", "green 1 4"}));
     EXPECT_EQ(window.caption, "words: 4");  // counted from the text at the end
 }
@@ -137,11 +136,11 @@ TEST(RankingRun, ClearTextDuringARunEndsTheCounting)
     FakeWindow window;
     window.text = "a a b c";
     RankingRun run(window, English());
-    window.onMessages = [&](int call) {
+    window.onEvents = [&](int call) {
         if (call == 2)
             window.SetText("");
     };
-    run.Button5Click();
+    run.Run();
     EXPECT_EQ(window.Rows(), (Rows{"a 2 1"}));
     EXPECT_EQ(window.caption, "words: 0");
 }
@@ -163,8 +162,8 @@ TEST(RankingRun, NoWordLeavesTheHeaderOnly)
         FakeWindow window;
         window.text = c.text;
         RankingRun run(window, English());
-        window.onMessages = [&](int) { run.CancelRequested = c.cancelAtOnce; };
-        run.Button5Click();
+        window.onEvents = [&](int) { if (c.cancelAtOnce) run.RequestCancel(); };
+        run.Run();
         EXPECT_EQ(window.table.RowCount(), 1);
         EXPECT_EQ(checks::RowOf(window.table, 0), (checks::Row{"Word", "Frequency", "Rank"}));
         EXPECT_EQ(window.caption, c.caption);
@@ -178,10 +177,10 @@ TEST(RankingRun, FewerWordsThanBeforeLeaveNoOldRow)
     FakeWindow window;
     window.text = "a b c d e";
     RankingRun run(window, English());
-    run.Button5Click();
+    run.Run();
     window.table.EmptyAll();  // "Clear rank" in between
     window.SetText("q q");
-    run.Button5Click();
+    run.Run();
     EXPECT_EQ(window.table.RowCount(), 2);
     EXPECT_EQ(window.Rows(), Rows{"q 2 1"});
     EXPECT_EQ(checks::RowOf(window.table, 0), (checks::Row{"Word", "Frequency", "Rank"}));
@@ -192,10 +191,10 @@ TEST(RankingRun, ProgressPositionCarriesOverAndIsCutToTheNewMaximum)
     FakeWindow window;
     window.text = "a b c d e f";
     RankingRun run(window, English());
-    run.Button5Click();
+    run.Run();
     EXPECT_EQ(window.progressPosition, 6);
     window.SetText("a b");
-    run.Button5Click();
+    run.Run();
     EXPECT_EQ(window.progressMax, 2);
     EXPECT_EQ(window.progressPosition, 2);
 }
@@ -217,39 +216,39 @@ TEST(RankingRun, ASecondRankWhileCountingIsRefused)
     window.text = "a b c";
     RankingRun run(window, English());
     int nestedLogSize = -1;
-    window.onMessages = [&](int call) {
+    window.onEvents = [&](int call) {
         if (call == 1) {
             EXPECT_TRUE(run.Busy());
             const std::size_t before = window.log.size();
-            run.Button5Click();
+            run.Run();
             nestedLogSize = static_cast<int>(window.log.size() - before);
         }
     };
-    run.Button5Click();
+    run.Run();
     EXPECT_EQ(nestedLogSize, 0);
     EXPECT_FALSE(run.Busy());
     EXPECT_EQ(window.Rows(), (Rows{"c 1 1", "b 1 2", "a 1 3"}));
 }
 
-TEST(RankingRun, MessagesByTimeGiveTheSameTableWithFewerCalls)
+TEST(RankingRun, EventsByTimeGiveTheSameTableWithFewerCalls)
 {
     std::string text;
     for (int i = 0; i < 50000; ++i)
         text += "w" + std::to_string(i % 997) + (i % 7 == 0 ? "\r\n" : " ");
     FakeWindow everyWord;
     everyWord.text = text;
-    RankingRun(everyWord, English()).Button5Click();
+    RankingRun(everyWord, English()).Run();
 
     FakeWindow byTime;
     byTime.text = text;
     RankingRun run(byTime, English());
-    run.SetMessageInterval(std::chrono::hours(1));
-    run.Button5Click();
+    run.SetEventInterval(std::chrono::hours(1));
+    run.Run();
 
     EXPECT_EQ(byTime.Rows(), everyWord.Rows());
     EXPECT_EQ(byTime.caption, everyWord.caption);
     EXPECT_EQ(byTime.progressPosition, everyWord.progressPosition);
-    EXPECT_EQ(byTime.messageCalls, 1);  // only after the first word
+    EXPECT_EQ(byTime.eventCalls, 1);  // only after the first word
     EXPECT_LT(byTime.textReads, 10);
 }
 
@@ -257,10 +256,10 @@ TEST(RankingRun, TerminationRequestedBeforeTheRunStopsAtTheFirstWord)
 {
     FakeWindow window;
     window.text = "a b";
-    window.terminationRequested = true;
+    window.stopRequested = true;
     RankingRun run(window, English());
-    run.SetMessageInterval(std::chrono::hours(1));
-    run.Button5Click();
+    run.SetEventInterval(std::chrono::hours(1));
+    run.Run();
     EXPECT_EQ(window.table.RowCount(), 1);
     EXPECT_EQ(window.caption, "words: 2");
 }

@@ -70,11 +70,11 @@ TEST(RankingSoak, ManyRunsWithUserActionsStayConsistent)
     int compared = 0, saves = 0;
     for (int i = 0; i < 1500; ++i) {
         SCOPED_TRACE("run " + std::to_string(i));
-        run.SetMessageInterval(random() % 4 == 0 ? std::chrono::hours(1) : std::chrono::nanoseconds(0));
+        run.SetEventInterval(random() % 4 == 0 ? std::chrono::hours(1) : std::chrono::nanoseconds(0));
         const bool lastRun = i == 1499;
         const std::string text = lastRun ? "one two three four five" : RandomText(random);
         window.SetText(text);
-        window.messageCalls = 0;
+        window.eventCalls = 0;
 
         struct Scheduled {
             int call;
@@ -87,14 +87,14 @@ TEST(RankingSoak, ManyRunsWithUserActionsStayConsistent)
         if (lastRun)
             acts.push_back({3, Act::Exit});
         bool disturbed = false;
-        window.onMessages = [&](int call) {
+        window.onEvents = [&](int call) {
             for (const Scheduled& s : acts) {
                 if (s.call != call)
                     continue;
                 disturbed = disturbed || (s.act != Act::Save && s.act != Act::RankAgain);
                 switch (s.act) {
                 case Act::Cancel:
-                    run.CancelRequested = true;
+                    run.RequestCancel();
                     break;
                 case Act::ClearText:
                     window.SetText("");
@@ -113,19 +113,19 @@ TEST(RankingSoak, ManyRunsWithUserActionsStayConsistent)
                     break;
                 case Act::RankAgain: {
                     const std::size_t steps = window.log.size();
-                    run.Button5Click();
+                    run.Run();
                     EXPECT_EQ(window.log.size(), steps);  // refused, nothing touched
                     break;
                 }
                 case Act::Exit:
-                    window.terminationRequested = true;
+                    window.stopRequested = true;
                     break;
                 case Act::Count:
                     break;
                 }
             }
         };
-        run.Button5Click();
+        run.Run();
 
         ASSERT_FALSE(run.Busy());
         EXPECT_FALSE(window.progressVisible);
@@ -134,7 +134,7 @@ TEST(RankingSoak, ManyRunsWithUserActionsStayConsistent)
         if (!disturbed && !text.empty()) {
             FakeWindow reference;
             reference.text = text;
-            reference::SlowRankingRun(reference, English()).Button5Click();
+            reference::SlowRankingRun(reference, English()).Run();
             ASSERT_EQ(window.table.RowCount(), reference.table.RowCount());
             for (std::int64_t r = 0; r < reference.table.RowCount(); ++r)
                 ASSERT_EQ(checks::RowOf(window.table, r), checks::RowOf(reference.table, r)) << "row " << r;
@@ -142,7 +142,7 @@ TEST(RankingSoak, ManyRunsWithUserActionsStayConsistent)
             ++compared;
         }
     }
-    EXPECT_TRUE(window.terminationRequested);
+    EXPECT_TRUE(window.stopRequested);
     EXPECT_EQ(window.table.RowCount(), 3);  // Exit after the second word
     EXPECT_GT(compared, 500);
     EXPECT_GT(saves, 10);

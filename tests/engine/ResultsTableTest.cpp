@@ -8,6 +8,7 @@
 
 #include "Exception.h"
 #include "ResultsTable.h"
+#include "RowText.h"
 #include "TableRows.h"
 
 namespace lexitally {
@@ -18,7 +19,7 @@ TEST(ResultsTable, StartsWith500EmptyRows)
     ResultsTable table;
     EXPECT_EQ(table.RowCount(), 500);
     EXPECT_EQ(table.Cell(2, 499), "");
-    EXPECT_EQ(table.RowText(0), "\r\n\r\n\r\n");
+    EXPECT_EQ(RowText(table, 0), "\r\n\r\n\r\n");
 }
 
 TEST(ResultsTable, RowTextEndsEveryCellWithCrLf)
@@ -26,7 +27,7 @@ TEST(ResultsTable, RowTextEndsEveryCellWithCrLf)
     ResultsTable table;
     table.SetCell(0, 1, "sun");
     table.SetCell(1, 1, "4");
-    EXPECT_EQ(table.RowText(1), "sun\r\n4\r\n\r\n");
+    EXPECT_EQ(RowText(table, 1), "sun\r\n4\r\n\r\n");
 }
 
 TEST(ResultsTable, WritingRowTextFillsTheFirstEmptyCells)
@@ -49,7 +50,7 @@ TEST(ResultsTable, WritingRowTextFillsTheFirstEmptyCells)
         SCOPED_TRACE(c.name);
         ResultsTable table;
         checks::SetRowOf(table, 1, {"old", "old", "old"});
-        table.SetRowText(1, c.text);
+        SetRowText(table, 1, c.text);
         EXPECT_EQ(checks::RowOf(table, 1), c.cells);
     }
 }
@@ -74,7 +75,7 @@ TEST(ResultsTable, EmptyingKeepsRowCountAndClearsTheHeader)
     table.EmptyAll();
     EXPECT_EQ(table.RowCount(), 4);
     for (std::int64_t r = 0; r < 4; ++r)
-        EXPECT_EQ(table.RowText(r), "\r\n\r\n\r\n");
+        EXPECT_EQ(RowText(table, r), "\r\n\r\n\r\n");
 }
 
 // Text of `length` bytes that differs with `seed`, so a cell read from the
@@ -150,7 +151,7 @@ TEST(ResultsTable, CellsSurviveOverwritesAndReclaiming)
         }
         case 3: {  // lines without breaks or empty ones land one per cell
             const checks::Row cells = {"w" + text(), "c" + text(), "r" + text()};
-            table.SetRowText(r, cells[0] + "\r\n" + cells[1] + "\n" + cells[2] + "\r");
+            SetRowText(table, r, cells[0] + "\r\n" + cells[1] + "\n" + cells[2] + "\r");
             model[row] = cells;
             written += CellBytes({cells});
             break;
@@ -206,7 +207,7 @@ TEST(ResultsTable, CopiesWithinTheTableSurviveItsGrowth)
     table.SetCell(2, 2, table.Cell(0, 1));
     table.SetRow(3, table.Cell(2, 2), "n", table.Cell(0, 1));
     table.SetCell(0, 4, big + "\r\n" + "second");
-    table.SetRowText(5, table.Cell(0, 4));
+    SetRowText(table, 5, table.Cell(0, 4));
     EXPECT_EQ(checks::RowOf(table, 1), (checks::Row{big, "", ""}));
     EXPECT_EQ(checks::RowOf(table, 2), (checks::Row{"", "", big}));
     EXPECT_EQ(checks::RowOf(table, 3), (checks::Row{big, "n", big}));
@@ -283,8 +284,8 @@ TEST(ResultsTable, PermutingMovesWholeRows)
     ExpectRows(table, {model[0], model[4], model[1], model[5], model[3], model[2]});
 
     const std::vector<std::size_t> three = {0, 1, 2};
-    EXPECT_THROW(table.PermuteRows(4, three), EGridError);
-    EXPECT_THROW(table.PermuteRows(-1, three), EGridError);
+    EXPECT_THROW(table.PermuteRows(4, three), CellRangeError);
+    EXPECT_THROW(table.PermuteRows(-1, three), CellRangeError);
     ExpectRows(table, {model[0], model[4], model[1], model[5], model[3], model[2]});
 }
 
@@ -294,12 +295,12 @@ TEST(ResultsTable, CellsOutsideTheTableFail)
     try {
         table.Cell(3, 7);
         FAIL() << "no failure";
-    } catch (const EGridError& e) {
+    } catch (const CellRangeError& e) {
         EXPECT_STREQ(e.what(), "Index Out of range Cell[Col=3 Row=7]");
     }
-    EXPECT_THROW(table.SetCell(0, 500, "x"), EGridError);
-    EXPECT_THROW(table.SetRow(500, "x", "y", "z"), EGridError);
-    EXPECT_THROW(table.RowText(-1), EGridError);
+    EXPECT_THROW(table.SetCell(0, 500, "x"), CellRangeError);
+    EXPECT_THROW(table.SetRow(500, "x", "y", "z"), CellRangeError);
+    EXPECT_THROW(RowText(table, -1), CellRangeError);
 }
 
 }  // namespace

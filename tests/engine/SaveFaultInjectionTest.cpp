@@ -69,8 +69,8 @@ std::string SaveInChild(const std::function<void()>& prepare, const ResultsTable
         try {
             SaveGridToFile(table, file.string());
             outcome = "saved";
-        } catch (const EInOutError& e) {
-            outcome = "EInOutError " + std::to_string(e.code()) + " " + e.what();
+        } catch (const FileError& e) {
+            outcome = "FileError " + std::to_string(static_cast<int>(e.code())) + " " + e.what();
         } catch (const Exception& e) {
             outcome = std::string("Exception ") + e.what();
         }
@@ -173,7 +173,7 @@ TEST_F(SaveFaultInjection, DiskFullAtEveryByteLeavesTheOldFile)
                 },
                 c.table, target_);
             const bool fits = limit >= expected.size();
-            ASSERT_EQ(outcome, fits ? "saved" : "EInOutError 101 Disk Full");
+            ASSERT_EQ(outcome, fits ? "saved" : "FileError 101 Disk Full");
             ASSERT_EQ(ReadFile(target_), fits ? expected : OldContent);
             ASSERT_EQ(NamesIn(dir_), std::vector<std::string>{"results.txt"});
         }

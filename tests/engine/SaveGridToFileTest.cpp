@@ -90,8 +90,8 @@ std::string Outcome(const std::function<void()>& save)
     try {
         save();
         return "saved";
-    } catch (const EInOutError& e) {
-        return "EInOutError " + std::to_string(e.code()) + " " + e.what();
+    } catch (const FileError& e) {
+        return "FileError " + std::to_string(static_cast<int>(e.code())) + " " + e.what();
     } catch (const Exception& e) {
         return std::string("Exception ") + e.what();
     }
@@ -329,13 +329,13 @@ TEST_F(SaveGridToFileTest, FailuresLeaveEverythingAsItWas)
         fs::path file;
         std::string outcome;
     } cases[] = {
-        {"missing folder", dir_ / "missing" / "results.txt", "EInOutError 3 Invalid filename"},
-        {"file used as a folder", dir_ / "plain.txt" / "results.txt", "EInOutError 3 Invalid filename"},
-        {"empty name", "", "EInOutError 3 Invalid filename"},
-        {"folder chosen as the file", dir_ / "folder", "EInOutError 5 Access denied"},
-        {"folder name with a slash", dir_ / "new-folder/", "EInOutError 5 Access denied"},
-        {"running program", dir_ / "program", "EInOutError 5 Access denied"},
-        {"named pipe", dir_ / "pipe", "EInOutError 5 Access denied"},
+        {"missing folder", dir_ / "missing" / "results.txt", "FileError 3 Invalid filename"},
+        {"file used as a folder", dir_ / "plain.txt" / "results.txt", "FileError 3 Invalid filename"},
+        {"empty name", "", "FileError 3 Invalid filename"},
+        {"folder chosen as the file", dir_ / "folder", "FileError 5 Access denied"},
+        {"folder name with a slash", dir_ / "new-folder/", "FileError 5 Access denied"},
+        {"running program", dir_ / "program", "FileError 5 Access denied"},
+        {"named pipe", dir_ / "pipe", "FileError 5 Access denied"},
         {"name too long", dir_ / std::string(256, 'n'), "Exception Unknown Run-Time error : 036"},
         {"symbolic link loop", dir_ / "loop-a", "Exception Unknown Run-Time error : 040"},
     };
@@ -379,7 +379,7 @@ TEST_F(SaveGridToFileTest, TooManyOpenFiles)
                 std::rethrow_exception(failure);
         });
     });
-    EXPECT_EQ(outcome, "EInOutError 4 Too many open files");
+    EXPECT_EQ(outcome, "FileError 4 Too many open files");
     EXPECT_EQ(ReadFile(dir_ / "results.txt"), OldContent);
     EXPECT_EQ(Entries(dir_), "results.txt");
 }
@@ -428,7 +428,7 @@ TEST_F(SaveGridToFileTest, PermissionFailuresAsAnotherUser)
             return refused.empty() ? Outcome(WorkedExample(), file) : refused;
         });
 
-        EXPECT_EQ(outcome, "EInOutError 5 Access denied");
+        EXPECT_EQ(outcome, "FileError 5 Access denied");
         EXPECT_EQ(Entries(folder), before);
         if (c.fileMode != 0) {
             EXPECT_EQ(ReadFile(file), OldContent);
@@ -505,10 +505,10 @@ TEST_F(SaveGridToFileTest, FullDiskAndReadOnlyFileSystem)
         return out.str();
     });
     EXPECT_EQ(report,
-              "full: EInOutError 101 Disk Full | results.txt | unchanged\n"
-              "full, new file: EInOutError 101 Disk Full | results.txt\n"
-              "read-only: EInOutError 5 Access denied | results.txt | unchanged\n"
-              "read-only, new file: EInOutError 5 Access denied | results.txt\n");
+              "full: FileError 101 Disk Full | results.txt | unchanged\n"
+              "full, new file: FileError 101 Disk Full | results.txt\n"
+              "read-only: FileError 5 Access denied | results.txt | unchanged\n"
+              "read-only, new file: FileError 5 Access denied | results.txt\n");
     EXPECT_TRUE(fs::is_empty(folder));  // the tmpfs never showed outside the child
 }
 
@@ -520,11 +520,11 @@ TEST(FileFailure, ErrorNumbersBecomeTheUsersTexts)
         int error;
         std::string outcome;
     } cases[] = {
-        {ENFILE, "EInOutError 4 Too many open files"},
-        {EPERM, "EInOutError 5 Access denied"},
-        {EBUSY, "EInOutError 5 Access denied"},
-        {EDQUOT, "EInOutError 101 Disk Full"},
-        {EIO, "EInOutError 101 Disk Full"},
+        {ENFILE, "FileError 4 Too many open files"},
+        {EPERM, "FileError 5 Access denied"},
+        {EBUSY, "FileError 5 Access denied"},
+        {EDQUOT, "FileError 101 Disk Full"},
+        {EIO, "FileError 101 Disk Full"},
         {EINVAL, "Exception Unknown Run-Time error : 022"},
         {EXDEV, "Exception Unknown Run-Time error : 018"},
         {7, "Exception Unknown Run-Time error : 007"},
@@ -535,8 +535,8 @@ TEST(FileFailure, ErrorNumbersBecomeTheUsersTexts)
         std::string outcome;
         try {
             RaiseFileFailure(c.error);
-        } catch (const EInOutError& e) {
-            outcome = "EInOutError " + std::to_string(e.code()) + " " + e.what();
+        } catch (const FileError& e) {
+            outcome = "FileError " + std::to_string(static_cast<int>(e.code())) + " " + e.what();
         } catch (const Exception& e) {
             outcome = std::string("Exception ") + e.what();
         }

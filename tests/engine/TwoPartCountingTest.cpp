@@ -42,7 +42,7 @@ std::string RandomText(std::uint32_t seed, int words)
 // What a handler does at message call `call`.
 using Action = std::function<void(FakeWindow&, RankingRun&, int call)>;
 
-constexpr int ActAt = 10;  // well before the parts meet: messages every 1024 words
+constexpr int ActAt = 10;  // well before the parts meet: events every 1024 words
 
 struct Case {
     const char* name;
@@ -58,8 +58,8 @@ const Case Cases[] = {
          if (call == ActAt)
              w.SetText(RandomText(7, 90000));
      }, false},
-    {"Cancel", [](FakeWindow&, RankingRun& run, int call) { run.CancelRequested = run.CancelRequested || call == ActAt; }, false},
-    {"termination", [](FakeWindow& w, RankingRun&, int call) { w.terminationRequested = w.terminationRequested || call == ActAt; }, false},
+    {"Cancel", [](FakeWindow&, RankingRun& run, int call) { if (call == ActAt) run.RequestCancel(); }, false},
+    {"termination", [](FakeWindow& w, RankingRun&, int call) { w.stopRequested = w.stopRequested || call == ActAt; }, false},
     {"Clear text", [](FakeWindow& w, RankingRun&, int call) {
          if (call == ActAt)
              w.SetText("");
@@ -80,12 +80,12 @@ Result Rank(const Action& action, std::size_t splitFrom)
     FakeWindow window;
     window.text = RandomText(1, 150000);
     RankingRun run(window, English());
-    window.onMessages = [&](int call) { action(window, run, call); };
-    // Messages at every clock check, every 1024 words: the same calls in
+    window.onEvents = [&](int call) { action(window, run, call); };
+    // Events at every clock check, every 1024 words: the same calls in
     // both runs until the parts meet.
-    run.SetMessageInterval(std::chrono::nanoseconds(1));
+    run.SetEventInterval(std::chrono::nanoseconds(1));
     run.SetSplitFrom(splitFrom);
-    run.Button5Click();
+    run.Run();
     return {window.Rows(), window.caption, window.progressPosition, run.CountedInTwoParts()};
 }
 

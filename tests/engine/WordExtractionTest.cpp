@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "WordAt.h"
 #include "WordExtraction.h"
 #include "WordScanner.h"
 
@@ -44,9 +45,9 @@ TEST(WordExtraction, CasesGiveTheirCountsAndWords)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CountWords(c.text), c.count);
         for (std::size_t i = 0; i < c.words.size(); ++i)
-            EXPECT_EQ(GetWordAt(c.text, static_cast<std::uint16_t>(i + 1)), c.words[i]) << "word " << i + 1;
-        EXPECT_EQ(GetWordAt(c.text, static_cast<std::uint16_t>(c.words.size() + 1)), "");
-        EXPECT_EQ(GetWordAt(c.text, 0), "");
+            EXPECT_EQ(WordAt(c.text, static_cast<std::uint16_t>(i + 1)), c.words[i]) << "word " << i + 1;
+        EXPECT_EQ(WordAt(c.text, static_cast<std::uint16_t>(c.words.size() + 1)), "");
+        EXPECT_EQ(WordAt(c.text, 0), "");
     }
 }
 
@@ -64,8 +65,8 @@ TEST(WordExtraction, Index65535IsReachableAndZeroIsNot)
     std::string text;
     for (int i = 1; i <= 65536; ++i)
         text += "w" + std::to_string(i) + " ";
-    EXPECT_EQ(GetWordAt(text, 65535), "w65535");
-    EXPECT_EQ(GetWordAt(text, static_cast<std::uint16_t>(65536)), "");
+    EXPECT_EQ(WordAt(text, 65535), "w65535");
+    EXPECT_EQ(WordAt(text, static_cast<std::uint16_t>(65536)), "");
     EXPECT_EQ(LocateWord(text, 65536).end - LocateWord(text, 65536).begin, 6u);
 }
 
@@ -130,8 +131,8 @@ TEST(WordExtraction, FastPathsAgreeWithTheRulesOnRandomBytes)
             EXPECT_EQ(resumed.Next().begin, third.begin);
         }
         for (std::size_t i = 0; i < expected.size() && i < 20; ++i)
-            ASSERT_EQ(GetWordAt(text, static_cast<std::uint16_t>(i + 1)), expected[i]);
-        ASSERT_EQ(GetWordAt(text, static_cast<std::uint16_t>(expected.size() + 1)), "");
+            ASSERT_EQ(WordAt(text, static_cast<std::uint16_t>(i + 1)), expected[i]);
+        ASSERT_EQ(WordAt(text, static_cast<std::uint16_t>(expected.size() + 1)), "");
     }
 }
 

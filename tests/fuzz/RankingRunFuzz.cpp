@@ -2,7 +2,7 @@
 // texts of delimiters only) against the step-by-step reference, both behind
 // stand-in windows that play the same user: Cancel, Exit, a second Rank!,
 // and edits of the text at chosen moments while the words are counted. An
-// edit made while messages are processed after word k takes effect from
+// edit made while events are processed after word k takes effect from
 // word k + 1, for both. The window's whole state must come out the same.
 
 #include <cstdint>
@@ -27,7 +27,7 @@ using fakes::FakeWindow;
 enum class Kind : std::uint8_t { Cancel, Exit, Rank, Replace, Clear, Append, Rebuffer, kMaxValue = Rebuffer };
 
 struct Action {
-    int call;  // the number of the look at pending messages it happens in
+    int call;  // the number of the look at pending events it happens in
     Kind kind;
     std::string bytes;
 };
@@ -41,13 +41,13 @@ void Play(const std::vector<Action>& actions, int call, FakeWindow& window, Run&
             continue;
         switch (a.kind) {
         case Kind::Cancel:
-            run.CancelRequested = true;
+            run.RequestCancel();
             break;
         case Kind::Exit:
-            window.terminationRequested = true;
+            window.stopRequested = true;
             break;
         case Kind::Rank:
-            run.Button5Click();  // refused while counting
+            run.Run();  // refused while counting
             break;
         case Kind::Replace:
             window.SetText(a.bytes);
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     FuzzedDataProvider input(data, size);
     const bool root = input.ConsumeBool();
-    // By time: messages only after the first word, the rest counted in one go.
+    // By time: events only after the first word, the rest counted in one go.
     const bool byTime = input.ConsumeBool();
     const auto oldRows = input.ConsumeIntegralInRange<std::int64_t>(1, 600);
     std::vector<Action> actions(input.ConsumeIntegralInRange<std::size_t>(0, 6));
@@ -143,16 +143,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RankingRun fastRun(fast, collator);
     if (byTime)
-        fastRun.SetMessageInterval(std::chrono::hours(1));
-    fast.onMessages = [&](int call) { Play(actions, call, fast, fastRun); };
-    fastRun.Button5Click();
+        fastRun.SetEventInterval(std::chrono::hours(1));
+    fast.onEvents = [&](int call) { Play(actions, call, fast, fastRun); };
+    fastRun.Run();
 
     reference::SlowRankingRun slowRun(slow, collator);
-    slow.onMessages = [&](int call) {
+    slow.onEvents = [&](int call) {
         if (!byTime || call == 1)
             Play(actions, call, slow, slowRun);
     };
-    slowRun.Button5Click();
+    slowRun.Run();
 
     playedOnMismatch = "text \"" + Escaped(text) + "\"" + (byTime ? " by time" : "") + "\n";
     for (const Action& a : actions)
@@ -169,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(fast.progressMax == slow.progressMax, "progress maximum");
     Check(fast.progressPosition == slow.progressPosition, "progress position");
     Check(fast.progressVisible == slow.progressVisible && fast.cancelVisible == slow.cancelVisible, "visibility");
-    Check(fastRun.CancelRequested == slowRun.CancelRequested, "CancelRequested");
+    Check(fastRun.CancelRequested() == slowRun.CancelRequested(), "CancelRequested");
     Check(fast.text == slow.text, "text");
     return 0;
 }

@@ -1,6 +1,6 @@
 // A row's text and the numeric row sort on arbitrary cells: rows written
 // through their text (line breaks, "@" and empty lines anywhere) and read
-// back, then SortGridByColumn on any column, against the step-by-step
+// back, then SortTableByColumn on any column, against the step-by-step
 // exchange sort through row texts. A key that is no integer must fail with
 // the same text and leave the table exactly as it was.
 
@@ -14,9 +14,10 @@
 
 #include "Exception.h"
 #include "ResultsTable.h"
+#include "RowText.h"
 #include "TableRows.h"
 #include "SlowRowSort.h"
-#include "SortGridByColumn.h"
+#include "SortTableByColumn.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (input.ConsumeBool()) {
             // Through the row's text, which may hold anything.
             const std::string text = input.ConsumeRandomLengthString(48);
-            fast.SetRowText(r, text);
+            SetRowText(fast, r, text);
             reference::SlowSetRowText(slow, r, text);
             Check(checks::RowOf(fast, r) == checks::RowOf(slow, r), "SetRowText", r);
         } else {
@@ -98,19 +99,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 slow.SetCell(c, r, cell);
             }
         }
-        Check(fast.RowText(r) == reference::SlowRowText(slow, r), "RowText", r);
+        Check(RowText(fast, r) == reference::SlowRowText(slow, r), "RowText", r);
         // Its own text written back, in copies, so that the sort still meets
         // cells with line breaks and empty cells before filled ones.
         ResultsTable fastCopy = fast;
         ResultsTable slowCopy = slow;
-        fastCopy.SetRowText(r, fast.RowText(r));
+        SetRowText(fastCopy, r, RowText(fast, r));
         reference::SlowSetRowText(slowCopy, r, reference::SlowRowText(slow, r));
         Check(checks::RowOf(fastCopy, r) == checks::RowOf(slowCopy, r), "SetRowText of RowText", r);
     }
 
     const ResultsTable before = fast;
-    const Outcome fastOutcome = Attempt([&] { SortGridByColumn(fast, col); });
-    const Outcome slowOutcome = Attempt([&] { reference::SlowSortGridByColumn(slow, col); });
+    const Outcome fastOutcome = Attempt([&] { SortTableByColumn(fast, col); });
+    const Outcome slowOutcome = Attempt([&] { reference::SlowSortTableByColumn(slow, col); });
     Check(fastOutcome.kind == slowOutcome.kind, "failure kind");
     Check(fastOutcome.text == slowOutcome.text, "failure text");
     if (!fastOutcome.kind.empty())

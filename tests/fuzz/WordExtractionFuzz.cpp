@@ -1,4 +1,4 @@
-// Word extraction on arbitrary bytes and positions: GetWordAt, CountWords,
+// Word extraction on arbitrary bytes and positions: WordAt, CountWords,
 // NextWord, LocateWord and WordScanner against the rules written down byte by
 // byte. The text sits in a block of exactly its size, so that reading one
 // byte past it is caught.
@@ -14,6 +14,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "SlowWordExtraction.h"
+#include "WordAt.h"
 #include "WordExtraction.h"
 #include "WordScanner.h"
 
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<Span> words = WordsOf(text, 0);
     const std::uint64_t count = words.size();
 
-    // GetWordAt: every index while the words are few, else the edges and a
+    // WordAt: every index while the words are few, else the edges and a
     // sample; the literal rule and the engine must both give word n.
     std::vector<std::uint64_t> indices = {0, 1, 2, count, count + 1, indexChoice, 65535};
     const std::uint64_t every = count <= 64 ? count : 0;
@@ -89,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         indices.push_back(1 + (wideChoice >> (k * 4)) % count);
     for (const std::uint64_t n : indices) {
         const std::string expected = n >= 1 && n <= count ? std::string(Bytes(text, words[n - 1])) : std::string();
-        Check(SlowGetWordAt(text, n) == expected, "SlowGetWordAt disagrees with the word runs", n);
+        Check(SlowWordAt(text, n) == expected, "SlowWordAt disagrees with the word runs", n);
         if (n <= 65535)
-            Check(GetWordAt(text, static_cast<std::uint16_t>(n)) == expected, "GetWordAt", n);
+            Check(WordAt(text, static_cast<std::uint16_t>(n)) == expected, "WordAt", n);
         const WordSpan span = LocateWord(text, n);
         const Span located{span.begin, span.end};
         const Span wanted = n >= 1 && n <= count ? words[n - 1] : Span{text.size(), text.size()};

@@ -325,8 +325,8 @@ TEST_P(HugeInput, RanksRightWithoutCrashing)
             FakeWindow fast;
             FakeWindow slow;
             fast.text = slow.text = text.substr(0, cut);
-            RankingRun(fast, English()).Button5Click();
-            reference::SlowRankingRun(slow, English()).Button5Click();
+            RankingRun(fast, English()).Run();
+            reference::SlowRankingRun(slow, English()).Run();
             ASSERT_EQ(fast.table.RowCount(), slow.table.RowCount());
             for (std::int64_t r = 0; r < slow.table.RowCount(); ++r)
                 ASSERT_EQ(checks::RowOf(fast.table, r), checks::RowOf(slow.table, r)) << "sample row " << r;
@@ -345,8 +345,8 @@ TEST_P(HugeInput, RanksRightWithoutCrashing)
     const auto start = Clock::now();
     {
         RankingRun run(window, English());
-        run.SetMessageInterval(std::chrono::milliseconds(10));
-        run.Button5Click();
+        run.SetEventInterval(std::chrono::milliseconds(10));
+        run.Run();
     }
     const double engineSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     const long engineGrowthKiB = ResidentKiB("VmHWM:") - before;

@@ -3,8 +3,9 @@
 
 #include "ProgramIcon.h"
 #include "SecondaryWindow.h"
-#include "TForm2.h"
-#include "TForm4.h"
+#include "AboutWindow.h"
+#include "HelpWindow.h"
+#include "WindowParts.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <memory>
 
 using namespace lexitally;
+using namespace lexitally::testing;
 
 namespace {
 
@@ -72,16 +74,14 @@ private slots:
 private:
     SecondaryWindow* window(const QString& name) const;
 
-    std::unique_ptr<TForm2> about_;
-    std::unique_ptr<TForm4> help_;
+    std::unique_ptr<AboutWindow> about_;
+    std::unique_ptr<HelpWindow> help_;
 };
 
 void HelpAboutLayoutTest::initTestCase()
 {
-    about_ = std::make_unique<TForm2>();
-    help_ = std::make_unique<TForm4>();
-    QCOMPARE(Form2, about_.get());
-    QCOMPARE(Form4, help_.get());
+    about_ = std::make_unique<AboutWindow>();
+    help_ = std::make_unique<HelpWindow>();
     for (SecondaryWindow* w : {static_cast<SecondaryWindow*>(about_.get()), static_cast<SecondaryWindow*>(help_.get())}) {
         QVERIFY(w->isHidden());  // created hidden
         w->ShowAndRaise();
@@ -93,8 +93,6 @@ void HelpAboutLayoutTest::cleanupTestCase()
 {
     help_.reset();
     about_.reset();
-    QCOMPARE(Form2, nullptr);
-    QCOMPARE(Form4, nullptr);
 }
 
 SecondaryWindow* HelpAboutLayoutTest::window(const QString& name) const
@@ -148,13 +146,13 @@ void HelpAboutLayoutTest::controlGeometry_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("geometry");  // width -1: as wide as its text
 
-    QTest::newRow("Help Memo1") << "Help" << "Memo1" << QRect(8, 8, 264, 176);
-    QTest::newRow("Help Button1") << "Help" << "Button1" << QRect(96, 192, 75, 25);
-    QTest::newRow("About Image1") << "About" << "Image1" << QRect(24, 24, 34, 32);
-    QTest::newRow("About Label1") << "About" << "Label1" << QRect(72, 32, -1, 20);
-    QTest::newRow("About Label5") << "About" << "Label5" << QRect(72, 56, -1, 14);
-    QTest::newRow("About Button1") << "About" << "Button1" << QRect(115, 144, 75, 25);
-    QTest::newRow("About Label4") << "About" << "Label4" << QRect(72, 192, -1, 17);
+    QTest::newRow("Help helpText") << "Help" << "helpText" << QRect(8, 8, 264, 176);
+    QTest::newRow("Help okButton") << "Help" << "okButton" << QRect(96, 192, 75, 25);
+    QTest::newRow("About icon") << "About" << "icon" << QRect(24, 24, 34, 32);
+    QTest::newRow("About titleLabel") << "About" << "titleLabel" << QRect(72, 32, -1, 20);
+    QTest::newRow("About noticeLabel") << "About" << "noticeLabel" << QRect(72, 56, -1, 14);
+    QTest::newRow("About okButton") << "About" << "okButton" << QRect(115, 144, 75, 25);
+    QTest::newRow("About addressLabel") << "About" << "addressLabel" << QRect(72, 192, -1, 17);
 }
 
 void HelpAboutLayoutTest::controlGeometry()
@@ -189,11 +187,11 @@ void HelpAboutLayoutTest::controlTexts_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("pattern");  // whole text must match
 
-    QTest::newRow("Help OK") << "Help" << "Button1" << "OK";
-    QTest::newRow("About OK") << "About" << "Button1" << "OK";
-    QTest::newRow("About title") << "About" << "Label1" << "Lexitally v2\\.0\\.4";
-    QTest::newRow("About notice") << "About" << "Label5" << "[^\\n]*Lexitally[^\\n]*";
-    QTest::newRow("About web address") << "About" << "Label4" << "https://(www\\.)?example\\.(org|com)/?";
+    QTest::newRow("Help OK") << "Help" << "okButton" << "OK";
+    QTest::newRow("About OK") << "About" << "okButton" << "OK";
+    QTest::newRow("About title") << "About" << "titleLabel" << "Lexitally v2\\.0\\.4";
+    QTest::newRow("About notice") << "About" << "noticeLabel" << "[^\\n]*Lexitally[^\\n]*";
+    QTest::newRow("About web address") << "About" << "addressLabel" << "https://(www\\.)?example\\.(org|com)/?";
 }
 
 void HelpAboutLayoutTest::controlTexts()
@@ -221,9 +219,9 @@ void HelpAboutLayoutTest::labelFonts_data()
     QTest::addColumn<bool>("bold");
     QTest::addColumn<QColor>("colour");
 
-    QTest::newRow("Label1") << "Label1" << "Arial" << 16 << true << QColor(0, 0, 128);
-    QTest::newRow("Label5") << "Label5" << QString() << -1 << false << QColor(0, 0, 0);
-    QTest::newRow("Label4") << "Label4" << "Arial" << 13 << true << QColor(0, 0, 0);
+    QTest::newRow("titleLabel") << "titleLabel" << "Arial" << 16 << true << QColor(0, 0, 128);
+    QTest::newRow("noticeLabel") << "noticeLabel" << QString() << -1 << false << QColor(0, 0, 0);
+    QTest::newRow("addressLabel") << "addressLabel" << "Arial" << 13 << true << QColor(0, 0, 0);
 }
 
 void HelpAboutLayoutTest::labelFonts()
@@ -255,7 +253,7 @@ void HelpAboutLayoutTest::labelFonts()
 
 void HelpAboutLayoutTest::helpMemo()
 {
-    QPlainTextEdit* memo = help_->Memo1;
+    QPlainTextEdit* memo = PartOf<QPlainTextEdit>(*help_, "helpText");
     const QStringList expected{
         QString(), "It's easy,", QString(), "1- Paste or write in the left panel.", QString(),
         "2- Click Rank!", QString(), "3- Save your work as text file.", QString(), QString(),
@@ -303,7 +301,7 @@ void HelpAboutLayoutTest::image1ShowsIconUnscaled()
     painter.drawImage(0, 0, icon);
     painter.end();
 
-    const QImage shot = grabWindow(about_.get()).copy(about_->Image1->geometry());
+    const QImage shot = grabWindow(about_.get()).copy(PartOf<QLabel>(*about_, "icon")->geometry());
     QCOMPARE(shot.size(), expected.size());
     for (int y = 0; y < expected.height(); ++y)
         for (int x = 0; x < expected.width(); ++x)

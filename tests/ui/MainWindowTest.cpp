@@ -22,14 +22,16 @@
 #include "Exception.h"
 #include "ResultsGrid.h"
 #include "ResultsModel.h"
-#include "TApplication.h"
-#include "TForm1.h"
-#include "TForm2.h"
-#include "TForm4.h"
+#include "Application.h"
+#include "MainWindow.h"
+#include "AboutWindow.h"
+#include "HelpWindow.h"
 #include "TableRows.h"
 #include "TextBox.h"
+#include "WindowParts.h"
 
 using namespace lexitally;
+using namespace lexitally::testing;
 
 namespace {
 
@@ -42,7 +44,7 @@ const Collator& English()
 }
 
 // Data rows as "word count rank".
-QStringList Rows(TForm1& form)
+QStringList Rows(MainWindow& form)
 {
     QStringList rows;
     const ResultsTable& table = form.Results();
@@ -71,9 +73,9 @@ class MainWindowTest : public QObject {
 private slots:
     void init()
     {
-        form_ = std::make_unique<TForm1>(English());
-        about_ = std::make_unique<TForm2>();
-        help_ = std::make_unique<TForm4>();
+        about_ = std::make_unique<AboutWindow>();
+        help_ = std::make_unique<HelpWindow>();
+        form_ = std::make_unique<MainWindow>(TheApplication(), *about_, *help_, English());
         form_->ShowCentred();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     }
@@ -86,7 +88,7 @@ private slots:
 
     void windowSettings()
     {
-        TForm1& f = *form_;
+        MainWindow& f = *form_;
         QCOMPARE(f.windowTitle(), QStringLiteral("Lexitally v2.0.4"));
         QCOMPARE(f.centralWidget()->size(), QSize(847, 573));
         QCOMPARE(f.minimumSize(), f.maximumSize());  // the user cannot resize it
@@ -103,15 +105,15 @@ private slots:
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("Memo1") << "Memo1" << QRect(16, 24, 384, 488) << "Paste or write text here:" << true;
-        QTest::newRow("Button2") << "Button2" << QRect(288, 519, 75, 25) << "Clear text" << true;
-        QTest::newRow("Button4") << "Button4" << QRect(712, 519, 75, 25) << "Save" << true;
-        QTest::newRow("Button5") << "Button5" << QRect(408, 248, 64, 32) << "Rank!" << true;
-        QTest::newRow("ProgressBar1") << "ProgressBar1" << QRect(104, 552, 728, 16) << "" << false;
-        QTest::newRow("Button6") << "Button6" << QRect(512, 519, 75, 25) << "Clear rank" << true;
-        QTest::newRow("StringGrid1") << "StringGrid1" << QRect(480, 21, 352, 491) << "" << true;
-        QTest::newRow("Button7") << "Button7" << QRect(16, 544, 75, 24) << "Cancel" << false;
-        QTest::newRow("Label4") << "Label4" << QRect(17, 520, 0, 17) << "" << true;
+        QTest::newRow("textBox") << "textBox" << QRect(16, 24, 384, 488) << "Paste or write text here:" << true;
+        QTest::newRow("clearTextButton") << "clearTextButton" << QRect(288, 519, 75, 25) << "Clear text" << true;
+        QTest::newRow("saveButton") << "saveButton" << QRect(712, 519, 75, 25) << "Save" << true;
+        QTest::newRow("rankButton") << "rankButton" << QRect(408, 248, 64, 32) << "Rank!" << true;
+        QTest::newRow("progressBar") << "progressBar" << QRect(104, 552, 728, 16) << "" << false;
+        QTest::newRow("clearResultsButton") << "clearResultsButton" << QRect(512, 519, 75, 25) << "Clear rank" << true;
+        QTest::newRow("resultsGrid") << "resultsGrid" << QRect(480, 21, 352, 491) << "" << true;
+        QTest::newRow("cancelButton") << "cancelButton" << QRect(16, 544, 75, 24) << "Cancel" << false;
+        QTest::newRow("wordCountLabel") << "wordCountLabel" << QRect(17, 520, 0, 17) << "" << true;
     }
     void controls()
     {
@@ -146,9 +148,9 @@ private slots:
             QPalette::ColorRole role;
             QColor colour;
         } cases[] = {
-            {form_->Button5, 15, QPalette::ButtonText, QColor(0, 0, 128)},
-            {form_->Button7, 13, QPalette::ButtonText, Qt::black},
-            {form_->Label4, 13, QPalette::WindowText, QColor(128, 0, 0)},
+            {PartOf<QPushButton>(*form_, "rankButton"), 15, QPalette::ButtonText, QColor(0, 0, 128)},
+            {PartOf<QPushButton>(*form_, "cancelButton"), 13, QPalette::ButtonText, Qt::black},
+            {PartOf<QLabel>(*form_, "wordCountLabel"), 13, QPalette::WindowText, QColor(128, 0, 0)},
         };
         for (const auto& c : cases) {
             QCOMPARE(c.control->font().family(), QStringLiteral("Arial"));
@@ -156,26 +158,26 @@ private slots:
             QVERIFY(c.control->font().bold());
             QCOMPARE(c.control->palette().color(c.role), c.colour);
         }
-        QVERIFY(!form_->Label4->autoFillBackground());
+        QVERIFY(!PartOf<QLabel>(*form_, "wordCountLabel")->autoFillBackground());
     }
 
     void tabOrder()
     {
-        form_->Button7->show();  // a hidden control is skipped; shown, it is last
+        PartOf<QPushButton>(*form_, "cancelButton")->show();  // a hidden control is skipped; shown, it is last
         QList<QWidget*> chain;
-        QWidget* w = form_->Memo1;
+        QWidget* w = PartOf<TextBox>(*form_, "textBox");
         do {
             if (w->isVisible() && w->focusPolicy() & Qt::TabFocus && form_->centralWidget()->isAncestorOf(w))
                 chain << w;
             w = w->nextInFocusChain();
-        } while (w != form_->Memo1);
-        const QList<QWidget*> expected = {form_->Memo1, form_->Button2, form_->Button4, form_->Button5,
-                                          form_->Button6, form_->StringGrid1, form_->Button7};
+        } while (w != PartOf<TextBox>(*form_, "textBox"));
+        const QList<QWidget*> expected = {PartOf<TextBox>(*form_, "textBox"), PartOf<QPushButton>(*form_, "clearTextButton"), PartOf<QPushButton>(*form_, "saveButton"), PartOf<QPushButton>(*form_, "rankButton"),
+                                          PartOf<QPushButton>(*form_, "clearResultsButton"), PartOf<ResultsGrid>(*form_, "resultsGrid"), PartOf<QPushButton>(*form_, "cancelButton")};
         QCOMPARE(chain, expected);
-        QVERIFY(form_->Memo1->tabChangesFocus());
-        QCOMPARE(form_->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(form_->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(form_->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(PartOf<TextBox>(*form_, "textBox")->tabChangesFocus());
+        QCOMPARE(PartOf<TextBox>(*form_, "textBox")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(PartOf<TextBox>(*form_, "textBox")->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(PartOf<TextBox>(*form_, "textBox")->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     }
 
     void menu()
@@ -195,7 +197,7 @@ private slots:
 
     void grid()
     {
-        ResultsGrid& grid = *form_->StringGrid1;
+        ResultsGrid& grid = *PartOf<ResultsGrid>(*form_, "resultsGrid");
         QCOMPARE(grid.model()->columnCount(), 3);
         QCOMPARE(grid.model()->rowCount(), 499);  // 500 rows, the first one the header
         for (int c = 0; c < 3; ++c) {
@@ -218,31 +220,31 @@ private slots:
 
     void rankThroughTheWidgets()
     {
-        form_->Memo1->setPlainText(QStringLiteral("b a b c a b"));
-        QTest::mouseClick(form_->Button5, Qt::LeftButton);
+        PartOf<TextBox>(*form_, "textBox")->setPlainText(QStringLiteral("b a b c a b"));
+        QTest::mouseClick(PartOf<QPushButton>(*form_, "rankButton"), Qt::LeftButton);
         QCOMPARE(Rows(*form_), QStringList({"b 3 1", "a 2 2", "c 1 3"}));
-        QCOMPARE(form_->Label4->text(), QStringLiteral("words: 6"));
-        QVERIFY(form_->Label4->width() >= form_->Label4->sizeHint().width());
-        QVERIFY(!form_->ProgressBar1->isVisible());
-        QVERIFY(!form_->Button7->isVisible());
-        QAbstractItemModel* model = form_->StringGrid1->model();
+        QCOMPARE(PartOf<QLabel>(*form_, "wordCountLabel")->text(), QStringLiteral("words: 6"));
+        QVERIFY(PartOf<QLabel>(*form_, "wordCountLabel")->width() >= PartOf<QLabel>(*form_, "wordCountLabel")->sizeHint().width());
+        QVERIFY(!PartOf<QProgressBar>(*form_, "progressBar")->isVisible());
+        QVERIFY(!PartOf<QPushButton>(*form_, "cancelButton")->isVisible());
+        QAbstractItemModel* model = PartOf<ResultsGrid>(*form_, "resultsGrid")->model();
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Frequency"));
         QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("b"));
-        QCOMPARE(form_->ProgressBar1->maximum(), 6);
-        QCOMPARE(form_->ProgressBar1->value(), 6);
+        QCOMPARE(PartOf<QProgressBar>(*form_, "progressBar")->maximum(), 6);
+        QCOMPARE(PartOf<QProgressBar>(*form_, "progressBar")->value(), 6);
     }
 
     void promptAndLineBreaksAndNoBreakSpaces()
     {
         // The prompt is ordinary text; lines are joined by CR LF; a no-break
         // space belongs to its word.
-        form_->Memo1->appendPlainText(QStringLiteral("x\u00A0y x\u00A0y"));
-        form_->MenuItem6->trigger();
+        PartOf<TextBox>(*form_, "textBox")->appendPlainText(QStringLiteral("x\u00A0y x\u00A0y"));
+        PartOf<QAction>(*form_, "rankAction")->trigger();
         QCOMPARE(Rows(*form_), QStringList({"x\u00A0y 2 1", "write 1 2", "text 1 3", "Paste 1 4", "or 1 5",
                                             "here 1 6"}));
-        QCOMPARE(form_->Label4->text(), QStringLiteral("words: 7"));
-        const InputText input = form_->Memo1->Utf8Text();
+        QCOMPARE(PartOf<QLabel>(*form_, "wordCountLabel")->text(), QStringLiteral("words: 7"));
+        const InputText input = PartOf<TextBox>(*form_, "textBox")->Utf8Text();
         QCOMPARE(QByteArray(input.text.data(), static_cast<int>(input.text.size())),
                  QByteArray("Paste or write text here:\r\nx\xC2\xA0y x\xC2\xA0y"));
     }
@@ -262,84 +264,84 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QByteArray, utf8);
-        form_->Memo1->setPlainText(text);
-        const InputText first = form_->Memo1->Utf8Text();
+        PartOf<TextBox>(*form_, "textBox")->setPlainText(text);
+        const InputText first = PartOf<TextBox>(*form_, "textBox")->Utf8Text();
         QCOMPARE(QByteArray(first.text.data(), static_cast<qsizetype>(first.text.size())), utf8);
         // Unchanged text: same revision, no new conversion; an edit changes both.
-        QCOMPARE(form_->Memo1->Utf8Text().revision, first.revision);
-        form_->Memo1->appendPlainText(QStringLiteral("z"));
-        QVERIFY(form_->Memo1->Utf8Text().revision != first.revision);
+        QCOMPARE(PartOf<TextBox>(*form_, "textBox")->Utf8Text().revision, first.revision);
+        PartOf<TextBox>(*form_, "textBox")->appendPlainText(QStringLiteral("z"));
+        QVERIFY(PartOf<TextBox>(*form_, "textBox")->Utf8Text().revision != first.revision);
     }
 
     void clearTextAndClearRank()
     {
-        form_->Memo1->setPlainText(QStringLiteral("one two two"));
-        form_->Button5Click();
-        QTest::mouseClick(form_->Button2, Qt::LeftButton);
-        QCOMPARE(form_->Memo1->toPlainText(), QString());
-        QCOMPARE(form_->Label4->text(), QString());
+        PartOf<TextBox>(*form_, "textBox")->setPlainText(QStringLiteral("one two two"));
+        form_->rank();
+        QTest::mouseClick(PartOf<QPushButton>(*form_, "clearTextButton"), Qt::LeftButton);
+        QCOMPARE(PartOf<TextBox>(*form_, "textBox")->toPlainText(), QString());
+        QCOMPARE(PartOf<QLabel>(*form_, "wordCountLabel")->text(), QString());
         QCOMPARE(Rows(*form_), QStringList({"two 2 1", "one 1 2"}));  // the grid stays
 
-        QTest::mouseClick(form_->Button6, Qt::LeftButton);
+        QTest::mouseClick(PartOf<QPushButton>(*form_, "clearResultsButton"), Qt::LeftButton);
         QCOMPARE(form_->Results().RowCount(), 3);
         QCOMPARE(Rows(*form_), QStringList({"  ", "  "}));
-        QCOMPARE(form_->StringGrid1->model()->headerData(0, Qt::Horizontal).toString(), QString());
+        QCOMPARE(PartOf<ResultsGrid>(*form_, "resultsGrid")->model()->headerData(0, Qt::Horizontal).toString(), QString());
     }
 
     void progressIsCutToASmallerMaximum()
     {
-        form_->Memo1->setPlainText(QStringLiteral("a b c d e f"));
-        form_->Button5Click();
-        form_->Memo1->setPlainText(QStringLiteral("a b"));
-        form_->Button5Click();
+        PartOf<TextBox>(*form_, "textBox")->setPlainText(QStringLiteral("a b c d e f"));
+        form_->rank();
+        PartOf<TextBox>(*form_, "textBox")->setPlainText(QStringLiteral("a b"));
+        form_->rank();
         QCOMPARE(form_->ProgressPosition(), 2);
-        QCOMPARE(form_->ProgressBar1->value(), 2);
-        QCOMPARE(form_->ProgressBar1->maximum(), 2);
+        QCOMPARE(PartOf<QProgressBar>(*form_, "progressBar")->value(), 2);
+        QCOMPARE(PartOf<QProgressBar>(*form_, "progressBar")->maximum(), 2);
     }
 
     void cancelDuringARun()
     {
-        form_->Memo1->setPlainText(LongText());
-        // Messages every millisecond rather than every ten: counted on two
+        PartOf<TextBox>(*form_, "textBox")->setPlainText(LongText());
+        // Events every millisecond rather than every ten: counted on two
         // threads, the text can take little more than ten milliseconds, and
         // the second look below must still come while it is being counted.
-        form_->Ranking().SetMessageInterval(std::chrono::milliseconds(1));
+        form_->Ranking().SetEventInterval(std::chrono::milliseconds(1));
         bool rankDisabled = false, nestedRefused = false;
         // The first timer fires at the first word; the one it starts, a look
         // later, well into the counting.
         QTimer::singleShot(0, form_.get(), [&] {
             QTimer::singleShot(0, form_.get(), [&] {
-                rankDisabled = !form_->Button5->isEnabled() && !form_->MenuItem6->isEnabled();
+                rankDisabled = !PartOf<QPushButton>(*form_, "rankButton")->isEnabled() && !PartOf<QAction>(*form_, "rankAction")->isEnabled();
                 const checks::Row header = checks::RowOf(form_->Results(), 0);
-                form_->Button5Click();  // refused: the run goes on untouched
+                form_->rank();  // refused: the run goes on untouched
                 nestedRefused = form_->Ranking().Busy() && checks::RowOf(form_->Results(), 0) == header;
-                QVERIFY(form_->Button7->isVisible());
-                QTest::mouseClick(form_->Button7, Qt::LeftButton);
+                QVERIFY(PartOf<QPushButton>(*form_, "cancelButton")->isVisible());
+                QTest::mouseClick(PartOf<QPushButton>(*form_, "cancelButton"), Qt::LeftButton);
             });
         });
-        form_->Button5Click();
+        form_->rank();
         QVERIFY(rankDisabled);
         QVERIFY(nestedRefused);
-        QVERIFY(form_->Ranking().CancelRequested);
+        QVERIFY(form_->Ranking().CancelRequested());
         std::int64_t counted = 0;
         for (std::int64_t r = 1; r < form_->Results().RowCount(); ++r)
             counted += std::stoll(checks::RowOf(form_->Results(), r)[1]);
         QVERIFY2(counted > 1 && counted < 2'000'000, qPrintable(QString::number(counted)));
-        QCOMPARE(form_->Label4->text(), QStringLiteral("words: 2000000"));
-        QVERIFY(!form_->Button7->isVisible() && !form_->ProgressBar1->isVisible());
-        QVERIFY(form_->Button5->isEnabled() && form_->MenuItem6->isEnabled());
+        QCOMPARE(PartOf<QLabel>(*form_, "wordCountLabel")->text(), QStringLiteral("words: 2000000"));
+        QVERIFY(!PartOf<QPushButton>(*form_, "cancelButton")->isVisible() && !PartOf<QProgressBar>(*form_, "progressBar")->isVisible());
+        QVERIFY(PartOf<QPushButton>(*form_, "rankButton")->isEnabled() && PartOf<QAction>(*form_, "rankAction")->isEnabled());
     }
 
     void helpAndAboutOpenOnce()
     {
-        form_->MenuItem4->trigger();
-        form_->MenuItem4->trigger();
-        form_->MenuItem8->trigger();
-        form_->MenuItem8->trigger();
+        PartOf<QAction>(*form_, "helpAction")->trigger();
+        PartOf<QAction>(*form_, "helpAction")->trigger();
+        PartOf<QAction>(*form_, "aboutAction")->trigger();
+        PartOf<QAction>(*form_, "aboutAction")->trigger();
         int helps = 0, abouts = 0;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            helps += qobject_cast<TForm4*>(w) != nullptr && w->isVisible();
-            abouts += qobject_cast<TForm2*>(w) != nullptr && w->isVisible();
+            helps += qobject_cast<HelpWindow*>(w) != nullptr && w->isVisible();
+            abouts += qobject_cast<AboutWindow*>(w) != nullptr && w->isVisible();
         }
         QCOMPARE(helps, 1);
         QCOMPARE(abouts, 1);
@@ -347,9 +349,9 @@ private slots:
 
     void copySelectedCells()
     {
-        form_->Memo1->setPlainText(QStringLiteral("b a b c a b"));
-        form_->Button5Click();
-        ResultsGrid& grid = *form_->StringGrid1;
+        PartOf<TextBox>(*form_, "textBox")->setPlainText(QStringLiteral("b a b c a b"));
+        form_->rank();
+        ResultsGrid& grid = *PartOf<ResultsGrid>(*form_, "resultsGrid");
         grid.setFocus();
         grid.selectionModel()->select(QItemSelection(grid.model()->index(0, 0), grid.model()->index(1, 2)),
                                       QItemSelectionModel::ClearAndSelect);
@@ -372,15 +374,15 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray("MZ\0\0\x90", 5));
         }
-        form_->Memo1->clear();
+        PartOf<TextBox>(*form_, "textBox")->clear();
         QMimeData drop;
         drop.setUrls({QUrl::fromLocalFile(good)});
         QMimeData remote;
         remote.setUrls({QUrl(QStringLiteral("https://example.com/a.txt"))});
-        QVERIFY(accepts(*form_->Memo1, drop));
-        QVERIFY(!accepts(*form_->Memo1, remote));
-        dropInto(*form_->Memo1, drop);
-        QCOMPARE(form_->Memo1->toPlainText(), QStringLiteral("caf\u00E9 au lait\n"));
+        QVERIFY(accepts(*PartOf<TextBox>(*form_, "textBox"), drop));
+        QVERIFY(!accepts(*PartOf<TextBox>(*form_, "textBox"), remote));
+        dropInto(*PartOf<TextBox>(*form_, "textBox"), drop);
+        QCOMPARE(PartOf<TextBox>(*form_, "textBox")->toPlainText(), QStringLiteral("caf\u00E9 au lait\n"));
 
         const struct {
             QString path;
@@ -393,12 +395,12 @@ private slots:
             QMimeData bad;
             bad.setUrls({QUrl::fromLocalFile(f.path)});
             try {
-                dropInto(*form_->Memo1, bad);
+                dropInto(*PartOf<TextBox>(*form_, "textBox"), bad);
                 QFAIL("no failure");
             } catch (const Exception& e) {
                 QCOMPARE(QString::fromStdString(e.what()), f.failure);
             }
-            QCOMPARE(form_->Memo1->toPlainText(), QStringLiteral("caf\u00E9 au lait\n"));
+            QCOMPARE(PartOf<TextBox>(*form_, "textBox")->toPlainText(), QStringLiteral("caf\u00E9 au lait\n"));
         }
     }
 
@@ -436,46 +438,46 @@ private:
     }
     static void dropInto(TextBox& box, const QMimeData& data) { static_cast<Access&>(box).insertFromMimeData(&data); }
 
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TForm2> about_;
-    std::unique_ptr<TForm4> help_;
+    std::unique_ptr<MainWindow> form_;
+    std::unique_ptr<AboutWindow> about_;
+    std::unique_ptr<HelpWindow> help_;
 };
 
 // As a child: starts the program's windows as the program does, ends it in
 // one of the ways a user can, and says on standard output what it saw.
 static int runChild(int argc, char** argv, const QString& scenario)
 {
-    TApplication app(argc, argv);
-    TForm1 main(English());
-    TForm2 about;
-    TForm4 help;
+    Application app(argc, argv);
+    AboutWindow about;
+    HelpWindow help;
+    MainWindow main(app, about, help, English());
     main.ShowCentred();
     QTextStream out(stdout);
     if (scenario == QLatin1String("exit")) {
-        QTimer::singleShot(0, &main, [&] { main.MenuItem11->trigger(); });
+        QTimer::singleShot(0, &main, [&] { PartOf<QAction>(main, "exitAction")->trigger(); });
     } else if (scenario == QLatin1String("close")) {
         QTimer::singleShot(0, &main, [&] { main.close(); });
     } else if (scenario == QLatin1String("close-secondary")) {
         QTimer::singleShot(0, &main, [&] {
-            main.MenuItem4Click();
-            main.MenuItem8Click();
+            main.showHelp();
+            main.showAbout();
             help.close();
-            about.Button1Click();
+            PartOf<QPushButton>(about, "okButton")->click();
         });
         QTimer::singleShot(200, &main, [&] {
-            out << (Application->Terminated() ? "ended\n" : "still running\n");
+            out << (app.Terminated() ? "ended\n" : "still running\n");
             out.flush();
-            main.MenuItem11Click();
+            main.exit();
         });
     } else if (scenario == QLatin1String("exit-during-run")) {
-        main.Memo1->setPlainText(LongText());
+        PartOf<TextBox>(main, "textBox")->setPlainText(LongText());
         QTimer::singleShot(0, &main, [&] {
             // Fires at the run's first word and asks again for its next look.
-            QTimer::singleShot(0, &main, [&] { QTimer::singleShot(0, &main, [&] { main.MenuItem11->trigger(); }); });
-            main.Button5Click();
+            QTimer::singleShot(0, &main, [&] { QTimer::singleShot(0, &main, [&] { PartOf<QAction>(main, "exitAction")->trigger(); }); });
+            main.rank();
             const bool finished = checks::RowOf(main.Results(), 0)[0] == "Word" && main.Results().RowCount() > 1 &&
-                                  main.Label4->text() == QLatin1String("words: 2000000") &&
-                                  !main.Button7->isVisible();
+                                  PartOf<QLabel>(main, "wordCountLabel")->text() == QLatin1String("words: 2000000") &&
+                                  !PartOf<QPushButton>(main, "cancelButton")->isVisible();
             out << (finished ? "table finished\n" : "table not finished\n");
             out.flush();
         });
@@ -488,7 +490,7 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && qstrcmp(argv[1], Child) == 0)
         return runChild(argc, argv, QString::fromLocal8Bit(argv[2]));
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     MainWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }

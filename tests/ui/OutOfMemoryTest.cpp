@@ -18,14 +18,16 @@
 
 #include <sys/resource.h>
 
-#include "TApplication.h"
-#include "TForm1.h"
-#include "TForm2.h"
-#include "TForm4.h"
+#include "Application.h"
+#include "MainWindow.h"
+#include "AboutWindow.h"
+#include "HelpWindow.h"
 #include "TableRows.h"
 #include "TextBox.h"
+#include "WindowParts.h"
 
 using namespace lexitally;
+using namespace lexitally::testing;
 
 namespace {
 
@@ -64,7 +66,7 @@ long MappedBytes()
     return -1;
 }
 
-QString Rows(TForm1& form)
+QString Rows(MainWindow& form)
 {
     QStringList rows;
     for (std::int64_t r = 1; r < form.Results().RowCount(); ++r) {
@@ -110,26 +112,26 @@ private slots:
 // ranked once more and the program ended with Exit.
 static int runChild(int argc, char** argv, const QString& kind, rlim_t room)
 {
-    TApplication app(argc, argv);
-    TForm1 main(English());
-    TForm2 about;
-    TForm4 help;
+    Application app(argc, argv);
+    AboutWindow about;
+    HelpWindow help;
+    MainWindow main(app, about, help, English());
     main.ShowCentred();
-    main.Memo1->setPlainText(DistinctWords(400'000, kind == QLatin1String("ascii") ? QStringLiteral("w")
+    PartOf<TextBox>(main, "textBox")->setPlainText(DistinctWords(400'000, kind == QLatin1String("ascii") ? QStringLiteral("w")
                                                                                    : QStringLiteral("\u00E9")));
-    main.Memo1->Utf8Text();  // converted while memory lasts, as typing would have
+    PartOf<TextBox>(main, "textBox")->Utf8Text();  // converted while memory lasts, as typing would have
     QTextStream out(stdout);
 
     rlimit unlimited{};
     getrlimit(RLIMIT_AS, &unlimited);
     const auto rankAgainAndExit = [&] {
-        main.Memo1->setPlainText(QStringLiteral("b a b c a b"));
-        main.Button5->click();
+        PartOf<TextBox>(main, "textBox")->setPlainText(QStringLiteral("b a b c a b"));
+        PartOf<QPushButton>(main, "rankButton")->click();
         out << "after: " << Rows(main) << "\n";
         out.flush();
-        main.MenuItem11->trigger();
+        PartOf<QAction>(main, "exitAction")->trigger();
     };
-    Application->Boxes().PlayNext([&](QMessageBox& box) {
+    TheApplication().Boxes().PlayNext([&](QMessageBox& box) {
         setrlimit(RLIMIT_AS, &unlimited);
         out << "box: " << box.text() << "\n";
         for (QAbstractButton* button : box.buttons())
@@ -141,7 +143,7 @@ static int runChild(int argc, char** argv, const QString& kind, rlim_t room)
     QTimer::singleShot(0, &main, [&] {
         const rlimit limit{static_cast<rlim_t>(MappedBytes()) + room, unlimited.rlim_max};
         setrlimit(RLIMIT_AS, &limit);
-        main.Button5->click();
+        PartOf<QPushButton>(main, "rankButton")->click();
         setrlimit(RLIMIT_AS, &unlimited);
         out << "ranked without running out of memory\n";
         rankAgainAndExit();
@@ -154,7 +156,7 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && qstrcmp(argv[1], Child) == 0)
         return runChild(argc, argv, QString::fromLocal8Bit(argv[2]), std::stoul(argv[3]) << 20);
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     OutOfMemoryTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -2,8 +2,9 @@
 // when they reappear, hidden rather than destroyed, never ending the program.
 
 #include "SecondaryWindow.h"
-#include "TForm2.h"
-#include "TForm4.h"
+#include "AboutWindow.h"
+#include "HelpWindow.h"
+#include "WindowParts.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 #include <memory>
 
 using namespace lexitally;
+using namespace lexitally::testing;
 
 namespace {
 
@@ -70,8 +72,8 @@ private:
     void addWindowColumn();
 
     std::unique_ptr<QWidget> main_;  // stands in for the main window
-    std::unique_ptr<TForm2> about_;
-    std::unique_ptr<TForm4> help_;
+    std::unique_ptr<AboutWindow> about_;
+    std::unique_ptr<HelpWindow> help_;
 };
 
 void SecondaryWindowBehaviourTest::initTestCase()
@@ -79,8 +81,8 @@ void SecondaryWindowBehaviourTest::initTestCase()
     // Same order as the program: main window, About, Help.
     main_ = std::make_unique<QWidget>();
     main_->resize(400, 300);
-    about_ = std::make_unique<TForm2>();
-    help_ = std::make_unique<TForm4>();
+    about_ = std::make_unique<AboutWindow>();
+    help_ = std::make_unique<HelpWindow>();
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
     QVERIFY(about_->isHidden());
@@ -170,7 +172,7 @@ void SecondaryWindowBehaviourTest::closeOnlyHides()
     QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
     QTimer::singleShot(0, w, [w, viaOk] {
         if (viaOk)
-            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
         else
             w->windowHandle()->close();  // what the window system's close request does
     });
@@ -183,8 +185,6 @@ void SecondaryWindowBehaviourTest::closeOnlyHides()
     QVERIFY(!guard.isNull());
     QVERIFY(w->isHidden());
     QCOMPARE(lastClosed.count(), 0);
-    QCOMPARE(Form2, about_.get());
-    QCOMPARE(Form4, help_.get());
 }
 
 void SecondaryWindowBehaviourTest::closingMainWindowEndsProgram_data()
@@ -212,28 +212,27 @@ void SecondaryWindowBehaviourTest::closingMainWindowEndsProgram()
 
 void SecondaryWindowBehaviourTest::helpTextSurvivesShowHideCycles()
 {
-    TForm4* const firstInstance = Form4;
+    HelpWindow* const firstInstance = help_.get();
     QString typed;
     for (int cycle = 0; cycle < 3; ++cycle) {
-        Form4->ShowAndRaise();
-        QVERIFY(QTest::qWaitForWindowActive(Form4));
-        QTest::mouseClick(Form4->Memo1->viewport(), Qt::LeftButton);
-        QCOMPARE(QApplication::focusWidget(), Form4->Memo1);
+        help_->ShowAndRaise();
+        QVERIFY(QTest::qWaitForWindowActive(help_.get()));
+        QTest::mouseClick(PartOf<QPlainTextEdit>(*help_, "helpText")->viewport(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), PartOf<QPlainTextEdit>(*help_, "helpText"));
 
         const QString words = QStringLiteral(" word%1").arg(cycle);
-        Form4->Memo1->moveCursor(QTextCursor::End);
-        QTest::keyClicks(Form4->Memo1, words);
+        PartOf<QPlainTextEdit>(*help_, "helpText")->moveCursor(QTextCursor::End);
+        QTest::keyClicks(PartOf<QPlainTextEdit>(*help_, "helpText"), words);
         typed += words;
-        QVERIFY(Form4->Memo1->toPlainText().endsWith(QStringLiteral("@example.com") + typed));
+        QVERIFY(PartOf<QPlainTextEdit>(*help_, "helpText")->toPlainText().endsWith(QStringLiteral("@example.com") + typed));
 
-        Form4->Button1Click();
-        QVERIFY(Form4->isHidden());
-        QCOMPARE(Form4, firstInstance);
-        QCOMPARE(instancesOf<TForm4>(), 1);
+        PartOf<QPushButton>(*help_, "okButton")->click();
+        QVERIFY(help_->isHidden());
+            QCOMPARE(instancesOf<HelpWindow>(), 1);
     }
-    Form4->ShowAndRaise();
-    QVERIFY(Form4->Memo1->toPlainText().endsWith(typed));
-    QCOMPARE(instancesOf<TForm4>(), 1);
+    help_->ShowAndRaise();
+    QVERIFY(PartOf<QPlainTextEdit>(*help_, "helpText")->toPlainText().endsWith(typed));
+    QCOMPARE(instancesOf<HelpWindow>(), 1);
 }
 
 void SecondaryWindowBehaviourTest::reappearsCentredAfterMove_data()
@@ -315,15 +314,15 @@ void SecondaryWindowBehaviourTest::enterAndEscapeDoNotClose()
 
     w->ShowAndRaise();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    auto* ok = w->findChild<QPushButton*>(QStringLiteral("Button1"));
+    auto* ok = w->findChild<QPushButton*>(QStringLiteral("okButton"));
     QVERIFY(!ok->isDefault());
     QVERIFY(!ok->autoDefault());
     QSignalSpy clicked(ok, &QPushButton::clicked);
-    QWidget* first = w == help_.get() ? static_cast<QWidget*>(help_->Memo1) : ok;
+    QWidget* first = w == help_.get() ? static_cast<QWidget*>(PartOf<QPlainTextEdit>(*help_, "helpText")) : ok;
     first->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), first);
 
-    const QString before = help_->Memo1->toPlainText();
+    const QString before = PartOf<QPlainTextEdit>(*help_, "helpText")->toPlainText();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QCoreApplication::processEvents();
 
@@ -331,8 +330,8 @@ void SecondaryWindowBehaviourTest::enterAndEscapeDoNotClose()
     QCOMPARE(clicked.count(), 0);
     if (w == help_.get() && key == Qt::Key_Return) {
         // Enter belongs to the text box, which has the focus.
-        QCOMPARE(help_->Memo1->toPlainText().size(), before.size() + 1);
-        help_->Memo1->setPlainText(before);
+        QCOMPARE(PartOf<QPlainTextEdit>(*help_, "helpText")->toPlainText().size(), before.size() + 1);
+        PartOf<QPlainTextEdit>(*help_, "helpText")->setPlainText(before);
     }
 }
 
@@ -341,8 +340,8 @@ void SecondaryWindowBehaviourTest::tabOrder_data()
     addWindowColumn();
     QTest::addColumn<QStringList>("focusOrder");  // first focused control, then after each Tab
 
-    QTest::newRow("Help") << "Help" << QStringList{"Memo1", "Button1", "Memo1"};
-    QTest::newRow("About") << "About" << QStringList{"Button1", "Button1"};
+    QTest::newRow("Help") << "Help" << QStringList{"helpText", "okButton", "helpText"};
+    QTest::newRow("About") << "About" << QStringList{"okButton", "okButton"};
 }
 
 void SecondaryWindowBehaviourTest::tabOrder()
@@ -360,7 +359,7 @@ void SecondaryWindowBehaviourTest::tabOrder()
         QVERIFY(QApplication::focusWidget() != nullptr);
         QCOMPARE(QApplication::focusWidget()->objectName(), focusOrder[i]);
     }
-    QCOMPARE(help_->Memo1->toPlainText().count(QLatin1Char('\t')), 0);
+    QCOMPARE(PartOf<QPlainTextEdit>(*help_, "helpText")->toPlainText().count(QLatin1Char('\t')), 0);
 }
 
 void SecondaryWindowBehaviourTest::enlargingKeepsControlsInPlace_data()

@@ -33,13 +33,15 @@
 #include "SlowRankingRun.h"
 #include "TableChecks.h"
 #include "TableRows.h"
-#include "TApplication.h"
-#include "TForm1.h"
-#include "TForm2.h"
-#include "TForm4.h"
+#include "Application.h"
+#include "MainWindow.h"
+#include "AboutWindow.h"
+#include "HelpWindow.h"
 #include "TextBox.h"
+#include "WindowParts.h"
 
 using namespace lexitally;
+using namespace lexitally::testing;
 
 namespace {
 
@@ -103,13 +105,13 @@ private slots:
 private:
     enum class Act { Cancel, ClearText, ClearRank, Save, Edit, RankAgain, Count };
 
-    void Save(TForm1& form);
+    void Save(MainWindow& form);
 
     QTemporaryDir folder_;
     int saves_ = 0;
 };
 
-void SoakTest::Save(TForm1& form)
+void SoakTest::Save(MainWindow& form)
 {
     const QString path = folder_.filePath(QStringLiteral("results-%1.txt").arg(saves_ % 4));
     std::string expected;
@@ -122,11 +124,11 @@ void SoakTest::Save(TForm1& form)
         dialog.selectFile(path);
         dialog.setResult(QDialog::Accepted);
     });
-    Application->Boxes().PlayNext([&](QMessageBox& box) {
+    TheApplication().Boxes().PlayNext([&](QMessageBox& box) {
         notice = box.text();
         box.button(QMessageBox::Ok)->click();
     });
-    form.Button4->click();
+    PartOf<QPushButton>(form, "saveButton")->click();
     ++saves_;
     QCOMPARE(notice, QStringLiteral("File save : ") + path);
     QFile file(path);
@@ -144,9 +146,9 @@ void SoakTest::longSession()
     const unsigned seed = static_cast<unsigned>(EnvironmentNumber("LEXITALLY_SOAK_SEED", 1));
     std::mt19937 random(seed);
 
-    TForm1 form(English());
-    TForm2 about;
-    TForm4 help;
+    AboutWindow about;
+    HelpWindow help;
+    MainWindow form(TheApplication(), about, help, English());
     form.ShowCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -160,9 +162,9 @@ void SoakTest::longSession()
         // looks at the event queue.
         const bool longText = random() % 12 == 0;
         longRuns += longText;
-        form.Memo1->setPlainText(RandomText(random, longText ? 100'000 + static_cast<int>(random() % 150'000)
+        PartOf<TextBox>(form, "textBox")->setPlainText(RandomText(random, longText ? 100'000 + static_cast<int>(random() % 150'000)
                                                              : static_cast<int>(random() % 300)));
-        const std::string text(form.Memo1->Utf8Text().text);
+        const std::string text(PartOf<TextBox>(form, "textBox")->Utf8Text().text);
 
         bool disturbed = false;
         int lastDelay = 0;
@@ -178,29 +180,29 @@ void SoakTest::longSession()
                 duringRun += form.Ranking().Busy();
                 switch (act) {
                 case Act::Cancel:
-                    form.Button7->click();
+                    PartOf<QPushButton>(form, "cancelButton")->click();
                     break;
                 case Act::ClearText:
-                    form.Button2->click();
+                    PartOf<QPushButton>(form, "clearTextButton")->click();
                     break;
                 case Act::ClearRank:
-                    form.Button6->click();
+                    PartOf<QPushButton>(form, "clearResultsButton")->click();
                     break;
                 case Act::Save:
                     Save(form);
                     break;
                 case Act::Edit:
-                    form.Memo1->appendPlainText(QStringLiteral("edited The end"));
+                    PartOf<TextBox>(form, "textBox")->appendPlainText(QStringLiteral("edited The end"));
                     break;
                 case Act::RankAgain:
-                    form.Button5Click();  // refused while a run counts
+                    form.rank();  // refused while a run counts
                     break;
                 case Act::Count:
                     break;
                 }
             });
         }
-        form.Button5->click();
+        PartOf<QPushButton>(form, "rankButton")->click();
         ++runs;
         // The timers that are still due fire now, all before this one.
         QEventLoop settle;
@@ -210,20 +212,20 @@ void SoakTest::longSession()
             return;
 
         QVERIFY(!form.Ranking().Busy());
-        QVERIFY(!form.ProgressBar1->isVisible() && !form.Button7->isVisible());
-        QVERIFY(form.Button5->isEnabled() && form.MenuItem6->isEnabled());
+        QVERIFY(!PartOf<QProgressBar>(form, "progressBar")->isVisible() && !PartOf<QPushButton>(form, "cancelButton")->isVisible());
+        QVERIFY(PartOf<QPushButton>(form, "rankButton")->isEnabled() && PartOf<QAction>(form, "rankAction")->isEnabled());
         const std::string wrong = checks::Inconsistency(form.Results());
         QVERIFY2(wrong.empty(), qPrintable(QStringLiteral("run %1: ").arg(runs) + QString::fromStdString(wrong)));
 
         if (!disturbed && !longText && !text.empty()) {
             fakes::FakeWindow reference;
             reference.text = text;
-            reference::SlowRankingRun(reference, English()).Button5Click();
+            reference::SlowRankingRun(reference, English()).Run();
             QCOMPARE(form.Results().RowCount(), reference.table.RowCount());
             for (std::int64_t r = 0; r < reference.table.RowCount(); ++r)
                 QVERIFY2(checks::RowOf(form.Results(), r) == checks::RowOf(reference.table, r),
                          qPrintable(QStringLiteral("run %1, row %2").arg(runs).arg(r)));
-            QCOMPARE(form.Label4->text().toStdString(), reference.caption);
+            QCOMPARE(PartOf<QLabel>(form, "wordCountLabel")->text().toStdString(), reference.caption);
             ++compared;
         }
     }
@@ -231,14 +233,14 @@ void SoakTest::longSession()
     // Exit while the last run counts: the run still finishes its table. Its
     // few distinct words count in a few milliseconds, so the run looks at the
     // event queue every millisecond, to look more than once.
-    form.Memo1->setPlainText(RandomText(random, 2'000'000));
-    form.Ranking().SetMessageInterval(std::chrono::milliseconds(1));
+    PartOf<TextBox>(form, "textBox")->setPlainText(RandomText(random, 2'000'000));
+    form.Ranking().SetEventInterval(std::chrono::milliseconds(1));
     // The first timer fires at the run's first look at the event queue; the
     // one it starts, at a later one.
-    QTimer::singleShot(0, &form, [&] { QTimer::singleShot(0, &form, [&] { form.MenuItem11->trigger(); }); });
-    form.Button5->click();
+    QTimer::singleShot(0, &form, [&] { QTimer::singleShot(0, &form, [&] { PartOf<QAction>(form, "exitAction")->trigger(); }); });
+    PartOf<QPushButton>(form, "rankButton")->click();
     ++runs;
-    QVERIFY(Application->Terminated());
+    QVERIFY(TheApplication().Terminated());
     QCOMPARE(checks::Inconsistency(form.Results()), std::string());
     std::int64_t counted = 0;
     for (std::int64_t r = 1; r < form.Results().RowCount(); ++r)
@@ -256,7 +258,7 @@ void SoakTest::longSession()
 
 int main(int argc, char** argv)
 {
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     SoakTest test;
     return QTest::qExec(&test, argc, argv);
 }

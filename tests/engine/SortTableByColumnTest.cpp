@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "Exception.h"
+#include "ReferenceErrors.h"
 #include "SlowRowSort.h"
-#include "SortGridByColumn.h"
+#include "SortTableByColumn.h"
 #include "TableRows.h"
 
 namespace lexitally {
@@ -28,7 +28,7 @@ std::vector<checks::Row> DataRows(const ResultsTable& table)
     return rows;
 }
 
-TEST(SortGridByColumn, OrdersRowsByIntegerStablyAndKeepsTheHeader)
+TEST(SortTableByColumn, OrdersRowsByIntegerStablyAndKeepsTheHeader)
 {
     struct Case {
         const char* name;
@@ -57,33 +57,33 @@ TEST(SortGridByColumn, OrdersRowsByIntegerStablyAndKeepsTheHeader)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResultsTable table = TableOf(c.rows);
-        SortGridByColumn(table, c.column);
+        SortTableByColumn(table, c.column);
         EXPECT_EQ(DataRows(table), c.sorted);
         EXPECT_EQ(checks::RowOf(table, 0), (checks::Row{"Word", "Frequency", "Rank"}));
     }
 }
 
-TEST(SortGridByColumn, InvalidIntegerFailsAndLeavesTheTableUnchanged)
+TEST(SortTableByColumn, InvalidIntegerFailsAndLeavesTheTableUnchanged)
 {
     const std::vector<checks::Row> rows = {{"a", "3", ""}, {"b", "2", ""}, {"c", "", ""}, {"d", "x", ""}};
     ResultsTable table = TableOf(rows);
     try {
-        SortGridByColumn(table, 1);
+        SortTableByColumn(table, 1);
         FAIL() << "no failure";
-    } catch (const EConvertError& e) {
+    } catch (const NumberFormatError& e) {
         EXPECT_STREQ(e.what(), "\"\" is an invalid integer");  // the first bad key in row order
     }
     EXPECT_EQ(DataRows(table), rows);
 
     ResultsTable emptyKeys;  // 499 empty data rows, as after "Clear rank"
-    EXPECT_THROW(SortGridByColumn(emptyKeys, 2), EConvertError);
+    EXPECT_THROW(SortTableByColumn(emptyKeys, 2), NumberFormatError);
 }
 
 // Rows that have to be rebuilt from their text (keys with "@", cells with
 // line breaks, empty cells before filled ones) next to rows that only move,
 // with cells long enough that the rebuilt rows' old text must be reclaimed
 // during the sort: the outcome must be the step-by-step sort's.
-TEST(SortGridByColumn, LongAndRebuiltRowsComeOutAsTheSlowSortLeavesThem)
+TEST(SortTableByColumn, LongAndRebuiltRowsComeOutAsTheSlowSortLeavesThem)
 {
     std::mt19937 random(5);
     const auto cell = [&random]() -> std::string {
@@ -108,23 +108,23 @@ TEST(SortGridByColumn, LongAndRebuiltRowsComeOutAsTheSlowSortLeavesThem)
         checks::SetRowOf(fast, r, {cell(), key, cell()});
     }
     ResultsTable slow = fast;
-    SortGridByColumn(fast, 1);
-    reference::SlowSortGridByColumn(slow, 1);
+    SortTableByColumn(fast, 1);
+    reference::SlowSortTableByColumn(slow, 1);
     for (std::int64_t r = 0; r < slow.RowCount(); ++r)
         ASSERT_EQ(checks::RowOf(fast, r), checks::RowOf(slow, r)) << "row " << r;
 }
 
-TEST(SortGridByColumn, ParsesSignedDecimalIntegersOnly)
+TEST(SortTableByColumn, ParsesSignedDecimalIntegersOnly)
 {
-    EXPECT_EQ(StrToInt("42"), 42);
-    EXPECT_EQ(StrToInt("-7"), -7);
-    EXPECT_EQ(StrToInt("+7"), 7);
-    EXPECT_EQ(StrToInt("9223372036854775807"), INT64_MAX);
+    EXPECT_EQ(ParseCount("42"), 42);
+    EXPECT_EQ(ParseCount("-7"), -7);
+    EXPECT_EQ(ParseCount("+7"), 7);
+    EXPECT_EQ(ParseCount("9223372036854775807"), INT64_MAX);
     for (const char* bad : {"", " 1", "1 ", "0x10", "1.5", "-", "9223372036854775808", "abc"}) {
         try {
-            StrToInt(bad);
+            ParseCount(bad);
             ADD_FAILURE() << bad << " accepted";
-        } catch (const EConvertError& e) {
+        } catch (const NumberFormatError& e) {
             EXPECT_EQ(e.what(), "\"" + std::string(bad) + "\" is an invalid integer");
         }
     }
@@ -132,7 +132,7 @@ TEST(SortGridByColumn, ParsesSignedDecimalIntegersOnly)
 
 TEST(SortByNumericPrefix, OrdersItemsByTheirNumberStably)
 {
-    TStringList list(Collator::UserDefault());
+    StringList list(Collator::UserDefault());
     for (const char* item : {"5@first", "2@two", "5@second", "-1@minus"})
         list.Append(item);
     SortByNumericPrefix(list);
@@ -142,7 +142,7 @@ TEST(SortByNumericPrefix, OrdersItemsByTheirNumberStably)
     EXPECT_EQ(items, (std::vector<std::string>{"-1@minus", "2@two", "5@first", "5@second"}));
 
     list.Append("no key");
-    EXPECT_THROW(SortByNumericPrefix(list), EConvertError);
+    EXPECT_THROW(SortByNumericPrefix(list), NumberFormatError);
 }
 
 }  // namespace

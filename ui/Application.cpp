@@ -1,4 +1,4 @@
-#include "TApplication.h"
+#include "Application.h"
 
 #include <cstdlib>
 #include <new>
@@ -6,33 +6,23 @@
 
 namespace lexitally {
 
-TApplication* Application = nullptr;
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
-{
-    Application = this;
-}
-
-TApplication::~TApplication()
-{
-    Application = nullptr;
-}
-
-bool TApplication::notify(QObject* receiver, QEvent* event)
+bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
     } catch (const Exception& failure) {
-        HandleException(failure);
+        ReportFailure(failure);
     } catch (const std::bad_alloc&) {
-        HandleException(outOfMemory_);
+        ReportFailure(outOfMemory_);
     } catch (const std::exception& failure) {
-        HandleException(Exception(failure.what()));
+        ReportFailure(Exception(failure.what()));
     }
     return false;
 }
 
-QString TApplication::FailureText(const Exception& failure)
+QString Application::FailureText(const Exception& failure)
 {
     std::string text = failure.what();
     if (!text.empty() && text.back() != '.')
@@ -41,7 +31,7 @@ QString TApplication::FailureText(const Exception& failure)
     return QString::fromStdString(text);
 }
 
-void TApplication::HandleException(const Exception& failure)
+void Application::ReportFailure(const Exception& failure)
 {
     // A failure escaping from the failure box's own message loop: a second box
     // could only repeat the trouble.
@@ -62,14 +52,14 @@ void TApplication::HandleException(const Exception& failure)
     reporting_ = false;
 }
 
-void TApplication::Terminate()
+void Application::Terminate()
 {
     terminated_ = true;
     // Ends the main event loop once the running handler has returned.
     QCoreApplication::exit(0);
 }
 
-void TApplication::EndAtOnce()
+void Application::EndAtOnce()
 {
     // Nothing is saved, flushed or asked: the user chose to kill the program.
     std::_Exit(0);

@@ -1,6 +1,6 @@
 #pragma once
 
-// The "Rank!" command written down step by step, the slow way, through the
+// The ranking run written down step by step, the slow way, through the
 // same hooks as the engine's run: the text read anew for every word, each
 // word fetched by number from the first byte on, looked up by scanning a
 // string list, the list sorted, the rows ordered by two exchange sorts
@@ -16,7 +16,7 @@
 #include "ResultsTable.h"
 #include "SlowRowSort.h"
 #include "SlowWordExtraction.h"
-#include "TStringList.h"
+#include "StringList.h"
 
 namespace lexitally::reference {
 
@@ -24,54 +24,53 @@ class SlowRankingRun {
 public:
     SlowRankingRun(RankingHooks& hooks, const Collator& collator) : hooks_(hooks), collator_(collator) {}
 
-    bool CancelRequested = false;
+    void RequestCancel() { cancelRequested_ = true; }
+    bool CancelRequested() const { return cancelRequested_; }
     bool Busy() const { return busy_; }
 
-    void Button5Click()
+    void Run()
     {
         if (busy_)
             return;
         busy_ = true;
-        Run();
+        RunUnguarded();
         busy_ = false;
     }
 
 private:
-    std::string Text() { return std::string(hooks_.ReadInputText().text); }
+    std::string Text() { return std::string(hooks_.ReadText().text); }
 
-    void Run()
+    void RunUnguarded()
     {
-        CancelRequested = false;
+        cancelRequested_ = false;
         if (Text().empty())
             return;
-        TStringList wordList(collator_);
-        hooks_.SetProgressVisible(true);
-        hooks_.SetCancelVisible(true);
-        hooks_.SetProgressMax(SlowCountWords(Text()));
+        StringList counts(collator_);
+        hooks_.RunStarted(SlowCountWords(Text()));
 
         for (std::uint64_t i = 1;;) {
-            const std::string word = SlowGetWordAt(Text(), i);
-            hooks_.AdvanceProgress(1);
+            const std::string word = SlowWordAt(Text(), i);
+            hooks_.WordsCounted(1);
             ++i;
-            hooks_.ProcessPendingMessages();
-            if (hooks_.TerminationRequested() || CancelRequested)
+            hooks_.ProcessEvents();
+            if (hooks_.StopRequested() || cancelRequested_)
                 break;
             // The empty word ends the counting and changes nothing. It is not
             // even looked up: a word made only of characters that the
             // collation ignores (NUL, most control bytes) compares equal to it.
             if (word.empty())
                 break;
-            const std::string value = wordList.ValueOf(word);
+            const std::string value = counts.ValueOf(word);
             if (!value.empty())
-                wordList.SetValueOf(word, std::to_string(SlowStrToInt(value) + 1));
+                counts.SetValueOf(word, std::to_string(SlowParseCount(value) + 1));
             else
-                wordList.Append(word + "=1");
+                counts.Append(word + "=1");
         }
 
-        wordList.SetSortedMode(true);
-        const std::int32_t n = wordList.ItemCount();
+        counts.SetSortedMode(true);
+        const std::int32_t n = counts.ItemCount();
         {
-            hooks_.TableUpdateBegins();
+            hooks_.ResultsWillChange();
             ResultsTable& table = hooks_.Table();
             table.EmptyAll();
             table.SetCell(0, 0, "Word");
@@ -79,27 +78,25 @@ private:
             table.SetCell(2, 0, "Rank");
             for (std::int32_t k = 0; k < n; ++k) {
                 table.SetRowCount(k + 2);
-                table.SetCell(0, k + 1, wordList.NameAt(k));
-                table.SetCell(1, k + 1, wordList.ValueAt(k));
+                table.SetCell(0, k + 1, counts.NameAt(k));
+                table.SetCell(1, k + 1, counts.ValueAt(k));
             }
             if (n == 0)
                 table.SetRowCount(1);
-            SlowSortGridByColumn(table, 1);
+            SlowSortTableByColumn(table, 1);
             for (std::int32_t k = 0; k < n; ++k)
                 table.SetCell(2, k + 1, std::to_string(n - k));
-            SlowSortGridByColumn(table, 2);
-            hooks_.TableUpdateEnds();
+            SlowSortTableByColumn(table, 2);
+            hooks_.ResultsChanged();
         }
-        hooks_.SetWordCountCaption("words: " + std::to_string(SlowCountWords(Text())));
-        wordList.SetSortedMode(false);
-        wordList.RemoveAll();
-        hooks_.SetProgressVisible(false);
-        hooks_.RepaintProgress();
-        hooks_.SetCancelVisible(false);
+        counts.SetSortedMode(false);
+        counts.RemoveAll();
+        hooks_.RunEnded(SlowCountWords(Text()));
     }
 
     RankingHooks& hooks_;
     const Collator& collator_;
+    bool cancelRequested_ = false;
     bool busy_ = false;
 };
 

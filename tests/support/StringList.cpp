@@ -1,8 +1,8 @@
-#include "TStringList.h"
+#include "StringList.h"
 
 #include <algorithm>
 
-#include "Exception.h"
+#include "ReferenceErrors.h"
 
 namespace lexitally {
 
@@ -22,35 +22,35 @@ std::string_view ValuePart(std::string_view item)
 
 }  // namespace
 
-TStringList::TStringList(const Collator& collator) : collator_(&collator) {}
+StringList::StringList(const Collator& collator) : collator_(&collator) {}
 
-void TStringList::CheckIndex(std::int32_t index) const
+void StringList::CheckIndex(std::int32_t index) const
 {
     if (index < 0 || index >= ItemCount())
-        throw EStringListError("List index (" + std::to_string(index) + ") out of bounds");
+        throw StringListError("List index (" + std::to_string(index) + ") out of bounds");
 }
 
-const std::string& TStringList::ItemAt(std::int32_t index) const
+const std::string& StringList::ItemAt(std::int32_t index) const
 {
     CheckIndex(index);
     return items_[static_cast<std::size_t>(index)];
 }
 
-void TStringList::ReplaceItemAt(std::int32_t index, std::string item)
+void StringList::ReplaceItemAt(std::int32_t index, std::string item)
 {
     if (sorted_)
-        throw EStringListError("Operation not allowed on sorted list");
+        throw StringListError("Operation not allowed on sorted list");
     CheckIndex(index);
     items_[static_cast<std::size_t>(index)] = std::move(item);
 }
 
-std::int32_t TStringList::Append(std::string item)
+std::int32_t StringList::Append(std::string item)
 {
     items_.push_back(std::move(item));
     return ItemCount() - 1;
 }
 
-std::int32_t TStringList::FindName(std::string_view name) const
+std::int32_t StringList::FindName(std::string_view name) const
 {
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const std::string_view itemName = NamePart(items_[i]);
@@ -60,13 +60,13 @@ std::int32_t TStringList::FindName(std::string_view name) const
     return -1;
 }
 
-std::string TStringList::ValueOf(std::string_view name) const
+std::string StringList::ValueOf(std::string_view name) const
 {
     const std::int32_t index = FindName(name);
     return index < 0 ? std::string() : ValueAt(index);
 }
 
-void TStringList::SetValueOf(std::string_view name, std::string_view value)
+void StringList::SetValueOf(std::string_view name, std::string_view value)
 {
     std::string item;
     item.reserve(name.size() + 1 + value.size());
@@ -78,11 +78,11 @@ void TStringList::SetValueOf(std::string_view name, std::string_view value)
         Append(std::move(item));
 }
 
-std::string TStringList::NameAt(std::int32_t index) const { return std::string(NamePart(ItemAt(index))); }
+std::string StringList::NameAt(std::int32_t index) const { return std::string(NamePart(ItemAt(index))); }
 
-std::string TStringList::ValueAt(std::int32_t index) const { return std::string(ValuePart(ItemAt(index))); }
+std::string StringList::ValueAt(std::int32_t index) const { return std::string(ValuePart(ItemAt(index))); }
 
-void TStringList::SetSortedMode(bool on)
+void StringList::SetSortedMode(bool on)
 {
     if (on && !sorted_) {
         std::sort(items_.begin(), items_.end(), [this](const std::string& a, const std::string& b) {
@@ -92,7 +92,7 @@ void TStringList::SetSortedMode(bool on)
     sorted_ = on;
 }
 
-void TStringList::RemoveAll()
+void StringList::RemoveAll()
 {
     items_.clear();
     items_.shrink_to_fit();

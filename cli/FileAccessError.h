@@ -7,9 +7,9 @@ namespace lexitally::cli {
 
 // A file that could not be read or written. what() is "NAME: REASON", the
 // name as the user gave it, so the message points at the argument to fix.
-class FileError : public std::runtime_error {
+class FileAccessError : public std::runtime_error {
 public:
-    FileError(const std::string& fileName, const std::string& reason) : std::runtime_error(fileName + ": " + reason) {}
+    FileAccessError(const std::string& fileName, const std::string& reason) : std::runtime_error(fileName + ": " + reason) {}
 };
 
 }  // namespace lexitally::cli

@@ -11,9 +11,9 @@ namespace lexitally {
 
 // An ordered list of text items with name=value access. Lookups and the sort
 // compare through CompareIgnoringCase; lookups scan the items in order.
-class TStringList {
+class StringList {
 public:
-    explicit TStringList(const Collator& collator = Collator::UserDefault());
+    explicit StringList(const Collator& collator = Collator::UserDefault());
 
     std::int32_t ItemCount() const { return static_cast<std::int32_t>(items_.size()); }
     const std::string& ItemAt(std::int32_t index) const;

@@ -21,7 +21,7 @@ inline bool SlowIsSeparator(unsigned char byte) { return byte == 32 || byte == 1
 
 // The index-th word, found by counting word starts from the first byte on.
 // Any width of index: the 16-bit wrap is the caller's business.
-inline std::string SlowGetWordAt(std::string_view text, std::uint64_t index)
+inline std::string SlowWordAt(std::string_view text, std::uint64_t index)
 {
     if (text.empty())
         return {};

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Exception.h"
+#include "ReferenceErrors.h"
 #include "ResultsTable.h"
 
 namespace lexitally::reference {
@@ -48,11 +48,11 @@ inline std::optional<std::int64_t> SlowParseInteger(std::string_view text)
     return value;
 }
 
-inline std::int64_t SlowStrToInt(std::string_view text)
+inline std::int64_t SlowParseCount(std::string_view text)
 {
     if (const auto value = SlowParseInteger(text))
         return *value;
-    throw EConvertError("\"" + std::string(text) + "\" is an invalid integer");
+    throw NumberFormatError("\"" + std::string(text) + "\" is an invalid integer");
 }
 
 // Each cell of the row followed by CR LF.
@@ -110,8 +110,8 @@ inline void SlowSortByNumericPrefix(std::vector<std::string>& items)
         for (std::size_t i = 0; i + 1 < n; ++i) {
             const std::string left = items[i];
             const std::string right = items[i + 1];
-            const std::int64_t a = SlowStrToInt(SlowKeyOf(left));
-            const std::int64_t b = SlowStrToInt(SlowKeyOf(right));
+            const std::int64_t a = SlowParseCount(SlowKeyOf(left));
+            const std::int64_t b = SlowParseCount(SlowKeyOf(right));
             if (a > b) {
                 items[i] = right;
                 items[i + 1] = left;
@@ -121,7 +121,7 @@ inline void SlowSortByNumericPrefix(std::vector<std::string>& items)
     }
 }
 
-inline void SlowSortGridByColumn(ResultsTable& table, int col)
+inline void SlowSortTableByColumn(ResultsTable& table, int col)
 {
     const std::int64_t n = table.RowCount();
     std::vector<std::string> scratch;

@@ -1,4 +1,4 @@
-#include "SortGridByColumn.h"
+#include "SortTableByColumn.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Exception.h"
+#include "ReferenceErrors.h"
 
 namespace lexitally {
 
@@ -52,14 +52,14 @@ std::optional<std::int64_t> ParseInteger(std::string_view text)
     return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
-std::int64_t StrToInt(std::string_view text)
+std::int64_t ParseCount(std::string_view text)
 {
     if (const auto value = ParseInteger(text))
         return *value;
-    throw EConvertError("\"" + std::string(text) + "\" is an invalid integer");
+    throw NumberFormatError("\"" + std::string(text) + "\" is an invalid integer");
 }
 
-void SortGridByColumn(ResultsTable& table, int col)
+void SortTableByColumn(ResultsTable& table, int col)
 {
     const std::int64_t n = table.RowCount();
     if (n < 2)
@@ -70,7 +70,7 @@ void SortGridByColumn(ResultsTable& table, int col)
     std::vector<std::int64_t> keys(dataRows);
     if (dataRows >= 2) {
         for (std::size_t i = 0; i < dataRows; ++i)
-            keys[i] = StrToInt(KeyOf(table.Cell(col, static_cast<std::int64_t>(i) + 1)));
+            keys[i] = ParseCount(KeyOf(table.Cell(col, static_cast<std::int64_t>(i) + 1)));
     }
 
     std::vector<std::size_t> order(dataRows);
@@ -87,18 +87,18 @@ void SortGridByColumn(ResultsTable& table, int col)
         std::string text;
         if (at != std::string_view::npos)
             text.append(key.substr(at + 1)).append("@");
-        text.append(table.RowText(row));
-        table.SetRowText(row, text);
+        text.append(RowText(table, row));
+        SetRowText(table, row, text);
     }
 }
 
-void SortByNumericPrefix(TStringList& list)
+void SortByNumericPrefix(StringList& list)
 {
     const std::int32_t n = list.ItemCount();
     std::vector<std::int64_t> keys(static_cast<std::size_t>(std::max(n, 0)));
     if (n >= 2) {
         for (std::int32_t i = 0; i < n; ++i)
-            keys[static_cast<std::size_t>(i)] = StrToInt(KeyOf(list.ItemAt(i)));
+            keys[static_cast<std::size_t>(i)] = ParseCount(KeyOf(list.ItemAt(i)));
     }
     std::vector<std::int32_t> order(keys.size());
     std::iota(order.begin(), order.end(), 0);

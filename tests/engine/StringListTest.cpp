@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Exception.h"
-#include "TStringList.h"
+#include "ReferenceErrors.h"
+#include "StringList.h"
 
 namespace lexitally {
 namespace {
@@ -12,7 +12,7 @@ const Collator& English()
     return collator;
 }
 
-std::vector<std::string> Items(const TStringList& list)
+std::vector<std::string> Items(const StringList& list)
 {
     std::vector<std::string> items;
     for (std::int32_t i = 0; i < list.ItemCount(); ++i)
@@ -21,7 +21,7 @@ std::vector<std::string> Items(const TStringList& list)
 }
 
 // Recording one occurrence as the ranking run does it.
-void Record(TStringList& list, const std::string& word)
+void Record(StringList& list, const std::string& word)
 {
     const std::string value = list.ValueOf(word);
     if (!value.empty())
@@ -30,17 +30,17 @@ void Record(TStringList& list, const std::string& word)
         list.Append(word + "=1");
 }
 
-TEST(TStringList, NewListIsEmptyAndFindsNothing)
+TEST(StringList, NewListIsEmptyAndFindsNothing)
 {
-    TStringList list(English());
+    StringList list(English());
     EXPECT_EQ(list.ItemCount(), 0);
     EXPECT_EQ(list.ValueOf("the"), "");
     EXPECT_EQ(list.FindName("the"), -1);
 }
 
-TEST(TStringList, RecordingKeepsFirstPlaceAndLatestSpelling)
+TEST(StringList, RecordingKeepsFirstPlaceAndLatestSpelling)
 {
-    TStringList list(English());
+    StringList list(English());
     for (const char* word : {"the", "cat", "The"})
         Record(list, word);
     EXPECT_EQ(Items(list), (std::vector<std::string>{"The=2", "cat=1"}));
@@ -49,9 +49,9 @@ TEST(TStringList, RecordingKeepsFirstPlaceAndLatestSpelling)
     EXPECT_EQ(list.ItemAt(2), "dog=10");
 }
 
-TEST(TStringList, NameValueSplitsAtFirstEquals)
+TEST(StringList, NameValueSplitsAtFirstEquals)
 {
-    TStringList list(English());
+    StringList list(English());
     list.Append("abc");
     list.Append("=5");
     list.Append("a=b=c");
@@ -66,9 +66,9 @@ TEST(TStringList, NameValueSplitsAtFirstEquals)
     EXPECT_EQ(list.FindName("A"), 2);
 }
 
-TEST(TStringList, SetValueOfWithEmptyValueKeepsTheItem)
+TEST(StringList, SetValueOfWithEmptyValueKeepsTheItem)
 {
-    TStringList list(English());
+    StringList list(English());
     list.SetValueOf("x", "");
     EXPECT_EQ(Items(list), std::vector<std::string>{"x="});
     EXPECT_EQ(list.ValueOf("x"), "");
@@ -76,7 +76,7 @@ TEST(TStringList, SetValueOfWithEmptyValueKeepsTheItem)
     EXPECT_EQ(Items(list), std::vector<std::string>{"X=7"});
 }
 
-TEST(TStringList, SortsWholeItemsIgnoringCase)
+TEST(StringList, SortsWholeItemsIgnoringCase)
 {
     struct Case {
         std::vector<std::string> items;
@@ -89,7 +89,7 @@ TEST(TStringList, SortsWholeItemsIgnoringCase)
         {{}, {}},
     };
     for (const Case& c : cases) {
-        TStringList list(English());
+        StringList list(English());
         for (const std::string& item : c.items)
             list.Append(item);
         list.SetSortedMode(true);
@@ -100,9 +100,9 @@ TEST(TStringList, SortsWholeItemsIgnoringCase)
     }
 }
 
-TEST(TStringList, SortingTwiceSortsOnceAndOffKeepsOrder)
+TEST(StringList, SortingTwiceSortsOnceAndOffKeepsOrder)
 {
-    TStringList list(English());
+    StringList list(English());
     list.Append("b=1");
     list.Append("a=1");
     list.SetSortedMode(true);
@@ -112,14 +112,14 @@ TEST(TStringList, SortingTwiceSortsOnceAndOffKeepsOrder)
     EXPECT_EQ(Items(list), (std::vector<std::string>{"b=1", "z=1"}));
 }
 
-TEST(TStringList, MisuseFailsWithListErrors)
+TEST(StringList, MisuseFailsWithListErrors)
 {
-    TStringList list(English());
+    StringList list(English());
     list.Append("a=1");
     const auto message = [](auto action) {
         try {
             action();
-        } catch (const EStringListError& e) {
+        } catch (const StringListError& e) {
             return std::string(e.what());
         }
         return std::string("no failure");

@@ -11,18 +11,16 @@ namespace lexitally {
 // reports every failure that escapes an event handler.
 //
 // A failure anywhere in a handler, also one started from the processing of
-// pending messages inside a ranking run, abandons that handler and reaches
-// HandleException; the event loop then goes on.
-class TApplication : public QApplication {
+// pending events inside a ranking run, abandons that handler and reaches
+// ReportFailure; the event loop then goes on.
+class Application : public QApplication {
     Q_OBJECT
 
 public:
-    // Registers itself as Application.
-    TApplication(int& argc, char** argv);
-    ~TApplication() override;
+    Application(int& argc, char** argv);
 
     // Delivers one event, catching what its handler throws: Exception and its
-    // kinds as they are, exhausted memory as EOutOfMemory, any other standard
+    // kinds as they are, exhausted memory as OutOfMemoryError, any other standard
     // exception as an Exception with its text.
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -30,7 +28,7 @@ public:
     // program at once, with exit code 0, after Cancel or when a failure
     // arrives while the box of an earlier one is still open. Shows nothing
     // once termination was requested.
-    void HandleException(const Exception& failure);
+    void ReportFailure(const Exception& failure);
 
     // Requests the end of the program: the event loop ends once control is
     // back in it, never while a handler is still running. The flag is never
@@ -52,10 +50,7 @@ private:
     bool reporting_ = false;
     bool terminated_ = false;
     // Made up front: when memory is exhausted there may be none left to make it.
-    const EOutOfMemory outOfMemory_;
+    const OutOfMemoryError outOfMemory_;
 };
-
-// The one application object, set while it exists.
-extern TApplication* Application;
 
 }  // namespace lexitally

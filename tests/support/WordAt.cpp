@@ -1,0 +1,15 @@
+#include "WordAt.h"
+
+#include "WordExtraction.h"
+
+namespace lexitally {
+
+std::string WordAt(std::string_view text, std::uint16_t index)
+{
+    if (index == 0)
+        return {};
+    const WordSpan span = LocateWord(text, index);
+    return std::string(text.substr(span.begin, span.end - span.begin));
+}
+
+}  // namespace lexitally

@@ -1,0 +1,306 @@
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMoveEvent>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <limits>
+
+#include "ProgramIcon.h"
+#include "ResultsGrid.h"
+#include "ResultsModel.h"
+#include "SaveCommand.h"
+#include "SecondaryWindow.h"
+#include "Application.h"
+#include "AboutWindow.h"
+#include "HelpWindow.h"
+#include "TextBox.h"
+
+namespace lexitally {
+
+const QColor MainWindow::BackgroundColour(126, 175, 194);
+
+namespace {
+
+QPushButton* MakeButton(const QString& caption)
+{
+    auto* button = new QPushButton(caption);
+    // No button is the default: Enter belongs to the text box.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setAccessibleName(caption);
+    return button;
+}
+
+QFont ArialBold(int pixelSize)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+void SetTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette colours = widget->palette();
+    colours.setColor(role, colour);
+    widget->setPalette(colours);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Application& application, AboutWindow& about, HelpWindow& help, const Collator& collator)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      application_(application),
+      about_(about),
+      help_(help),
+      textBox_(new TextBox),
+      clearTextButton_(MakeButton(QStringLiteral("Clear text"))),
+      saveButton_(MakeButton(QStringLiteral("Save"))),
+      rankButton_(MakeButton(QStringLiteral("Rank!"))),
+      progressBar_(new QProgressBar),
+      clearResultsButton_(MakeButton(QStringLiteral("Clear rank"))),
+      resultsGrid_(new ResultsGrid),
+      cancelButton_(MakeButton(QStringLiteral("Cancel"))),
+      wordCountLabel_(new QLabel),
+      fileMenu_(menuBar()->addMenu(QStringLiteral("File"))),
+      saveAction_(fileMenu_->addAction(QStringLiteral("Save Results"))),
+      exitAction_(fileMenu_->addAction(QStringLiteral("Exit"))),
+      actionsMenu_(menuBar()->addMenu(QStringLiteral("Actions"))),
+      rankAction_(actionsMenu_->addAction(QStringLiteral("Rank!"))),
+      helpMenu_(menuBar()->addMenu(QStringLiteral("Help"))),
+      helpAction_(helpMenu_->addAction(QStringLiteral("Help"))),
+      aboutAction_(helpMenu_->addAction(QStringLiteral("About"))),
+      model_(new ResultsModel(table_, this)),
+      run_(*this, collator)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Lexitally v2.0.4"));
+    setWindowIcon(ProgramIcon());
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(ClientSize);
+    client->setAutoFillBackground(true);
+    SetTextColour(client, QPalette::Window, BackgroundColour);
+    setCentralWidget(client);
+
+    // Every control at its place in the client area, in tab order.
+    const struct {
+        QWidget* control;
+        const char* name;
+        QRect geometry;
+    } layout[] = {
+        {textBox_, "textBox", {16, 24, 384, 488}},
+        {clearTextButton_, "clearTextButton", {288, 519, 75, 25}},
+        {saveButton_, "saveButton", {712, 519, 75, 25}},
+        {rankButton_, "rankButton", {408, 248, 64, 32}},
+        {progressBar_, "progressBar", {104, 552, 728, 16}},
+        {clearResultsButton_, "clearResultsButton", {512, 519, 75, 25}},
+        {resultsGrid_, "resultsGrid", {480, 21, 352, 491}},
+        {cancelButton_, "cancelButton", {16, 544, 75, 24}},
+        {wordCountLabel_, "wordCountLabel", {17, 520, 0, 17}},
+    };
+    QWidget* previous = nullptr;
+    for (const auto& [control, name, geometry] : layout) {
+        control->setParent(client);
+        control->setObjectName(QString::fromLatin1(name));
+        control->setGeometry(geometry);
+        if (previous != nullptr && control->focusPolicy() != Qt::NoFocus)
+            setTabOrder(previous, control);
+        if (control->focusPolicy() != Qt::NoFocus)
+            previous = control;
+    }
+
+    const struct {
+        QObject* item;
+        const char* name;
+    } menuItems[] = {
+        {fileMenu_, "fileMenu"},     {saveAction_, "saveAction"}, {exitAction_, "exitAction"},
+        {actionsMenu_, "actionsMenu"}, {rankAction_, "rankAction"}, {helpMenu_, "helpMenu"},
+        {helpAction_, "helpAction"}, {aboutAction_, "aboutAction"},
+    };
+    for (const auto& [item, name] : menuItems)
+        item->setObjectName(QString::fromLatin1(name));
+
+    textBox_->setPlainText(QStringLiteral("Paste or write text here:"));
+    textBox_->setAccessibleName(QStringLiteral("Text"));
+
+    rankButton_->setFont(ArialBold(15));
+    SetTextColour(rankButton_, QPalette::ButtonText, QColor(0, 0, 128));
+
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(false);
+    progressBar_->setFocusPolicy(Qt::NoFocus);
+    progressBar_->setAccessibleName(QStringLiteral("Progress"));
+    progressBar_->hide();
+
+    resultsGrid_->setModel(model_);
+    resultsGrid_->setAccessibleName(QStringLiteral("Results"));
+
+    cancelButton_->setFont(ArialBold(13));
+    SetTextColour(cancelButton_, QPalette::ButtonText, Qt::black);
+    cancelButton_->hide();
+
+    wordCountLabel_->setFont(ArialBold(13));
+    SetTextColour(wordCountLabel_, QPalette::WindowText, QColor(128, 0, 0));
+    wordCountLabel_->setAutoFillBackground(false);  // drawn on the window's colour
+    wordCountLabel_->setFocusPolicy(Qt::NoFocus);
+
+    connect(clearTextButton_, &QPushButton::clicked, this, &MainWindow::clearText);
+    connect(saveButton_, &QPushButton::clicked, this, &MainWindow::save);
+    connect(rankButton_, &QPushButton::clicked, this, &MainWindow::rank);
+    connect(clearResultsButton_, &QPushButton::clicked, this, &MainWindow::clearResults);
+    connect(cancelButton_, &QPushButton::clicked, this, &MainWindow::cancelRun);
+    connect(saveAction_, &QAction::triggered, this, &MainWindow::save);
+    connect(exitAction_, &QAction::triggered, this, &MainWindow::exit);
+    connect(rankAction_, &QAction::triggered, this, &MainWindow::rank);
+    connect(helpAction_, &QAction::triggered, this, &MainWindow::showHelp);
+    connect(aboutAction_, &QAction::triggered, this, &MainWindow::showAbout);
+
+    run_.SetEventInterval(EventInterval);
+
+    // Fixed size: the client area and the menu bar, nothing to resize.
+    setFixedSize(ClientSize.width(), ClientSize.height() + menuBar()->sizeHint().height());
+}
+
+MainWindow::~MainWindow()
+{
+    // The table goes before the widgets do, so the grid lets go of it first;
+    // and the window goes without a close, which would request the end.
+    resultsGrid_->setModel(nullptr);
+    hide();
+}
+
+void MainWindow::ShowCentred()
+{
+    const QSize frame = frameGeometry().size();
+    centreOnceFramed_ = frame == size();
+    move(SecondaryWindow::CentredOnDesktop(frame));
+    show();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // Once the window manager has framed the window, its true size is known.
+    if (centreOnceFramed_ && frameGeometry().size() != size()) {
+        centreOnceFramed_ = false;
+        move(SecondaryWindow::CentredOnDesktop(frameGeometry().size()));
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing the main window ends the program, once control is back in the
+    // event loop; the window stays until then.
+    event->ignore();
+    exit();
+}
+
+void MainWindow::clearText()
+{
+    textBox_->clear();
+    SetWordCountCaption(QString());
+}
+
+void MainWindow::save()
+{
+    SaveCommand(table_, this, dialogs_, application_.Boxes()).Run();
+}
+
+void MainWindow::rank()
+{
+    if (run_.Busy())
+        return;
+    SetRankEnabled(false);
+    struct Reenable {
+        MainWindow* window;
+        ~Reenable() { window->SetRankEnabled(true); }
+    } reenable{this};
+    run_.Run();
+}
+
+void MainWindow::clearResults()
+{
+    model_->TableWillChange();
+    table_.EmptyAll();
+    model_->TableChanged();
+}
+
+void MainWindow::cancelRun() { run_.RequestCancel(); }
+
+void MainWindow::exit() { application_.Terminate(); }
+
+void MainWindow::showHelp() { help_.ShowAndRaise(); }
+
+void MainWindow::showAbout() { about_.ShowAndRaise(); }
+
+void MainWindow::SetRankEnabled(bool enabled)
+{
+    rankButton_->setEnabled(enabled);
+    rankAction_->setEnabled(enabled);
+}
+
+InputText MainWindow::ReadText() { return textBox_->Utf8Text(); }
+
+void MainWindow::RunStarted(std::int64_t wordsToCount)
+{
+    progressBar_->show();
+    cancelButton_->show();
+    progressMaximum_ = wordsToCount;
+    progressPosition_ = std::min(progressPosition_, wordsToCount);
+    ShowProgress();
+}
+
+void MainWindow::WordsCounted(std::int64_t words)
+{
+    progressPosition_ = std::min(progressPosition_ + words, progressMaximum_);
+    ShowProgress();
+}
+
+// QProgressBar resets its value when the range no longer holds it, and its
+// range is an int; so the position is kept here and shown, scaled down when
+// the count of words does not fit.
+void MainWindow::ShowProgress()
+{
+    constexpr std::int64_t Largest = std::numeric_limits<int>::max();
+    const std::int64_t scale = progressMaximum_ > Largest ? progressMaximum_ / Largest + 1 : 1;
+    progressBar_->setRange(0, static_cast<int>(progressMaximum_ / scale));
+    progressBar_->setValue(static_cast<int>(progressPosition_ / scale));
+}
+
+void MainWindow::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+bool MainWindow::StopRequested() { return application_.Terminated(); }
+
+void MainWindow::ResultsWillChange() { model_->TableWillChange(); }
+
+void MainWindow::ResultsChanged() { model_->TableChanged(); }
+
+void MainWindow::RunEnded(std::int64_t wordCount)
+{
+    SetWordCountCaption(QStringLiteral("words: ") + QString::number(wordCount));
+    progressBar_->hide();
+    progressBar_->repaint();
+    cancelButton_->hide();
+}
+
+void MainWindow::SetWordCountCaption(const QString& caption)
+{
+    wordCountLabel_->setText(caption);
+    wordCountLabel_->setAccessibleName(caption);
+    // The label grows to the right to fit its caption.
+    wordCountLabel_->resize(wordCountLabel_->sizeHint().width(), 17);
+}
+
+}  // namespace lexitally
