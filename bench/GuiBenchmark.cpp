@@ -57,18 +57,18 @@ int main(int argc, char** argv)
 
     AboutWindow about;
     HelpWindow help;
-    MainWindow form(app, about, help, collator);
-    form.ShowCentred();
+    MainWindow window(app, about, help, collator);
+    window.ShowCentred();
     const auto loadStart = Clock::now();
-    form.findChild<TextBox*>(QStringLiteral("textBox"))->setPlainText(QString::fromUtf8(bytes));
+    window.findChild<TextBox*>(QStringLiteral("textBox"))->setPlainText(QString::fromUtf8(bytes));
     const double loadMs = Milliseconds(Clock::now() - loadStart);
     QCoreApplication::processEvents();
     // The first Rank! after a change converts the text; later ones reuse it.
     auto firstStart = Clock::now();
-    form.rank();
+    window.rank();
     const double firstMs = Milliseconds(Clock::now() - firstStart);
     // The text as the window hands it over, so that both rank the same bytes.
-    const InputText input = form.findChild<TextBox*>(QStringLiteral("textBox"))->Utf8Text();
+    const InputText input = window.findChild<TextBox*>(QStringLiteral("textBox"))->Utf8Text();
     const std::string text(input.text);
 
     constexpr int Runs = 15;
@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     run.SetEventInterval(MainWindow::EventInterval);
     for (int i = 0; i < Runs; ++i) {
         auto start = Clock::now();
-        form.rank();
+        window.rank();
         gui.push_back(Milliseconds(Clock::now() - start));
         start = Clock::now();
         run.Run();
@@ -91,23 +91,23 @@ int main(int argc, char** argv)
     QString longer;
     for (int i = 0; i < 8; ++i)
         longer += QString::fromUtf8(bytes);
-    form.findChild<TextBox*>(QStringLiteral("textBox"))->setPlainText(longer);
+    window.findChild<TextBox*>(QStringLiteral("textBox"))->setPlainText(longer);
     std::vector<double> cancel;
     for (int i = 0; i < 7; ++i) {
         Clock::time_point sent;
         std::thread clicker([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
             sent = Clock::now();
-            QMetaObject::invokeMethod(&form, [&] { form.cancelRun(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&window, [&] { window.cancelRun(); }, Qt::QueuedConnection);
         });
-        form.rank();
+        window.rank();
         const auto returned = Clock::now();
         clicker.join();
         cancel.push_back(Milliseconds(returned - sent));
     }
 
     std::printf("text: %s, %lld bytes, %zu rows; putting it into the text box took %.1f ms\n", qPrintable(path),
-                static_cast<long long>(text.size()), static_cast<std::size_t>(form.Results().RowCount() - 1),
+                static_cast<long long>(text.size()), static_cast<std::size_t>(window.Results().RowCount() - 1),
                 loadMs);
     std::printf("%-34s %10s\n", "median of runs", "ms");
     std::printf("%-34s %10.2f\n", "first Rank! after loading the text", firstMs);

@@ -44,10 +44,10 @@ const Collator& English()
 }
 
 // Data rows as "word count rank".
-QStringList Rows(MainWindow& form)
+QStringList Rows(MainWindow& window)
 {
     QStringList rows;
-    const ResultsTable& table = form.Results();
+    const ResultsTable& table = window.Results();
     for (std::int64_t r = 1; r < table.RowCount(); ++r) {
         const checks::Row row = checks::RowOf(table, r);
         rows << QString::fromStdString(row[0] + " " + row[1] + " " + row[2]);
@@ -75,20 +75,20 @@ private slots:
     {
         about_ = std::make_unique<AboutWindow>();
         help_ = std::make_unique<HelpWindow>();
-        form_ = std::make_unique<MainWindow>(TheApplication(), *about_, *help_, English());
-        form_->ShowCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        window_ = std::make_unique<MainWindow>(TheApplication(), *about_, *help_, English());
+        window_->ShowCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
     void cleanup()
     {
         help_.reset();
         about_.reset();
-        form_.reset();
+        window_.reset();
     }
 
     void windowSettings()
     {
-        MainWindow& f = *form_;
+        MainWindow& f = *window_;
         QCOMPARE(f.windowTitle(), QStringLiteral("Lexitally v2.0.4"));
         QCOMPARE(f.centralWidget()->size(), QSize(847, 573));
         QCOMPARE(f.minimumSize(), f.maximumSize());  // the user cannot resize it
@@ -121,7 +121,7 @@ private slots:
         QFETCH(QRect, geometry);
         QFETCH(QString, text);
         QFETCH(bool, shown);
-        auto* control = form_->centralWidget()->findChild<QWidget*>(name);
+        auto* control = window_->centralWidget()->findChild<QWidget*>(name);
         QVERIFY(control != nullptr);
         if (geometry.width() > 0)
             QCOMPARE(control->geometry(), geometry);
@@ -148,9 +148,9 @@ private slots:
             QPalette::ColorRole role;
             QColor colour;
         } cases[] = {
-            {PartOf<QPushButton>(*form_, "rankButton"), 15, QPalette::ButtonText, QColor(0, 0, 128)},
-            {PartOf<QPushButton>(*form_, "cancelButton"), 13, QPalette::ButtonText, Qt::black},
-            {PartOf<QLabel>(*form_, "wordCountLabel"), 13, QPalette::WindowText, QColor(128, 0, 0)},
+            {PartOf<QPushButton>(*window_, "rankButton"), 15, QPalette::ButtonText, QColor(0, 0, 128)},
+            {PartOf<QPushButton>(*window_, "cancelButton"), 13, QPalette::ButtonText, Qt::black},
+            {PartOf<QLabel>(*window_, "wordCountLabel"), 13, QPalette::WindowText, QColor(128, 0, 0)},
         };
         for (const auto& c : cases) {
             QCOMPARE(c.control->font().family(), QStringLiteral("Arial"));
@@ -158,32 +158,32 @@ private slots:
             QVERIFY(c.control->font().bold());
             QCOMPARE(c.control->palette().color(c.role), c.colour);
         }
-        QVERIFY(!PartOf<QLabel>(*form_, "wordCountLabel")->autoFillBackground());
+        QVERIFY(!PartOf<QLabel>(*window_, "wordCountLabel")->autoFillBackground());
     }
 
     void tabOrder()
     {
-        PartOf<QPushButton>(*form_, "cancelButton")->show();  // a hidden control is skipped; shown, it is last
+        PartOf<QPushButton>(*window_, "cancelButton")->show();  // a hidden control is skipped; shown, it is last
         QList<QWidget*> chain;
-        QWidget* w = PartOf<TextBox>(*form_, "textBox");
+        QWidget* w = PartOf<TextBox>(*window_, "textBox");
         do {
-            if (w->isVisible() && w->focusPolicy() & Qt::TabFocus && form_->centralWidget()->isAncestorOf(w))
+            if (w->isVisible() && w->focusPolicy() & Qt::TabFocus && window_->centralWidget()->isAncestorOf(w))
                 chain << w;
             w = w->nextInFocusChain();
-        } while (w != PartOf<TextBox>(*form_, "textBox"));
-        const QList<QWidget*> expected = {PartOf<TextBox>(*form_, "textBox"), PartOf<QPushButton>(*form_, "clearTextButton"), PartOf<QPushButton>(*form_, "saveButton"), PartOf<QPushButton>(*form_, "rankButton"),
-                                          PartOf<QPushButton>(*form_, "clearResultsButton"), PartOf<ResultsGrid>(*form_, "resultsGrid"), PartOf<QPushButton>(*form_, "cancelButton")};
+        } while (w != PartOf<TextBox>(*window_, "textBox"));
+        const QList<QWidget*> expected = {PartOf<TextBox>(*window_, "textBox"), PartOf<QPushButton>(*window_, "clearTextButton"), PartOf<QPushButton>(*window_, "saveButton"), PartOf<QPushButton>(*window_, "rankButton"),
+                                          PartOf<QPushButton>(*window_, "clearResultsButton"), PartOf<ResultsGrid>(*window_, "resultsGrid"), PartOf<QPushButton>(*window_, "cancelButton")};
         QCOMPARE(chain, expected);
-        QVERIFY(PartOf<TextBox>(*form_, "textBox")->tabChangesFocus());
-        QCOMPARE(PartOf<TextBox>(*form_, "textBox")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(PartOf<TextBox>(*form_, "textBox")->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(PartOf<TextBox>(*form_, "textBox")->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(PartOf<TextBox>(*window_, "textBox")->tabChangesFocus());
+        QCOMPARE(PartOf<TextBox>(*window_, "textBox")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(PartOf<TextBox>(*window_, "textBox")->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(PartOf<TextBox>(*window_, "textBox")->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     }
 
     void menu()
     {
         QStringList entries;
-        for (QAction* menu : form_->menuBar()->actions()) {
+        for (QAction* menu : window_->menuBar()->actions()) {
             QStringList items;
             for (QAction* item : menu->menu()->actions()) {
                 items << item->text();
@@ -197,7 +197,7 @@ private slots:
 
     void grid()
     {
-        ResultsGrid& grid = *PartOf<ResultsGrid>(*form_, "resultsGrid");
+        ResultsGrid& grid = *PartOf<ResultsGrid>(*window_, "resultsGrid");
         QCOMPARE(grid.model()->columnCount(), 3);
         QCOMPARE(grid.model()->rowCount(), 499);  // 500 rows, the first one the header
         for (int c = 0; c < 3; ++c) {
@@ -220,31 +220,31 @@ private slots:
 
     void rankThroughTheWidgets()
     {
-        PartOf<TextBox>(*form_, "textBox")->setPlainText(QStringLiteral("b a b c a b"));
-        QTest::mouseClick(PartOf<QPushButton>(*form_, "rankButton"), Qt::LeftButton);
-        QCOMPARE(Rows(*form_), QStringList({"b 3 1", "a 2 2", "c 1 3"}));
-        QCOMPARE(PartOf<QLabel>(*form_, "wordCountLabel")->text(), QStringLiteral("words: 6"));
-        QVERIFY(PartOf<QLabel>(*form_, "wordCountLabel")->width() >= PartOf<QLabel>(*form_, "wordCountLabel")->sizeHint().width());
-        QVERIFY(!PartOf<QProgressBar>(*form_, "progressBar")->isVisible());
-        QVERIFY(!PartOf<QPushButton>(*form_, "cancelButton")->isVisible());
-        QAbstractItemModel* model = PartOf<ResultsGrid>(*form_, "resultsGrid")->model();
+        PartOf<TextBox>(*window_, "textBox")->setPlainText(QStringLiteral("b a b c a b"));
+        QTest::mouseClick(PartOf<QPushButton>(*window_, "rankButton"), Qt::LeftButton);
+        QCOMPARE(Rows(*window_), QStringList({"b 3 1", "a 2 2", "c 1 3"}));
+        QCOMPARE(PartOf<QLabel>(*window_, "wordCountLabel")->text(), QStringLiteral("words: 6"));
+        QVERIFY(PartOf<QLabel>(*window_, "wordCountLabel")->width() >= PartOf<QLabel>(*window_, "wordCountLabel")->sizeHint().width());
+        QVERIFY(!PartOf<QProgressBar>(*window_, "progressBar")->isVisible());
+        QVERIFY(!PartOf<QPushButton>(*window_, "cancelButton")->isVisible());
+        QAbstractItemModel* model = PartOf<ResultsGrid>(*window_, "resultsGrid")->model();
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Frequency"));
         QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("b"));
-        QCOMPARE(PartOf<QProgressBar>(*form_, "progressBar")->maximum(), 6);
-        QCOMPARE(PartOf<QProgressBar>(*form_, "progressBar")->value(), 6);
+        QCOMPARE(PartOf<QProgressBar>(*window_, "progressBar")->maximum(), 6);
+        QCOMPARE(PartOf<QProgressBar>(*window_, "progressBar")->value(), 6);
     }
 
     void promptAndLineBreaksAndNoBreakSpaces()
     {
         // The prompt is ordinary text; lines are joined by CR LF; a no-break
         // space belongs to its word.
-        PartOf<TextBox>(*form_, "textBox")->appendPlainText(QStringLiteral("x\u00A0y x\u00A0y"));
-        PartOf<QAction>(*form_, "rankAction")->trigger();
-        QCOMPARE(Rows(*form_), QStringList({"x\u00A0y 2 1", "write 1 2", "text 1 3", "Paste 1 4", "or 1 5",
+        PartOf<TextBox>(*window_, "textBox")->appendPlainText(QStringLiteral("x\u00A0y x\u00A0y"));
+        PartOf<QAction>(*window_, "rankAction")->trigger();
+        QCOMPARE(Rows(*window_), QStringList({"x\u00A0y 2 1", "write 1 2", "text 1 3", "Paste 1 4", "or 1 5",
                                             "here 1 6"}));
-        QCOMPARE(PartOf<QLabel>(*form_, "wordCountLabel")->text(), QStringLiteral("words: 7"));
-        const InputText input = PartOf<TextBox>(*form_, "textBox")->Utf8Text();
+        QCOMPARE(PartOf<QLabel>(*window_, "wordCountLabel")->text(), QStringLiteral("words: 7"));
+        const InputText input = PartOf<TextBox>(*window_, "textBox")->Utf8Text();
         QCOMPARE(QByteArray(input.text.data(), static_cast<int>(input.text.size())),
                  QByteArray("Paste or write text here:\r\nx\xC2\xA0y x\xC2\xA0y"));
     }
@@ -264,80 +264,80 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QByteArray, utf8);
-        PartOf<TextBox>(*form_, "textBox")->setPlainText(text);
-        const InputText first = PartOf<TextBox>(*form_, "textBox")->Utf8Text();
+        PartOf<TextBox>(*window_, "textBox")->setPlainText(text);
+        const InputText first = PartOf<TextBox>(*window_, "textBox")->Utf8Text();
         QCOMPARE(QByteArray(first.text.data(), static_cast<qsizetype>(first.text.size())), utf8);
         // Unchanged text: same revision, no new conversion; an edit changes both.
-        QCOMPARE(PartOf<TextBox>(*form_, "textBox")->Utf8Text().revision, first.revision);
-        PartOf<TextBox>(*form_, "textBox")->appendPlainText(QStringLiteral("z"));
-        QVERIFY(PartOf<TextBox>(*form_, "textBox")->Utf8Text().revision != first.revision);
+        QCOMPARE(PartOf<TextBox>(*window_, "textBox")->Utf8Text().revision, first.revision);
+        PartOf<TextBox>(*window_, "textBox")->appendPlainText(QStringLiteral("z"));
+        QVERIFY(PartOf<TextBox>(*window_, "textBox")->Utf8Text().revision != first.revision);
     }
 
     void clearTextAndClearRank()
     {
-        PartOf<TextBox>(*form_, "textBox")->setPlainText(QStringLiteral("one two two"));
-        form_->rank();
-        QTest::mouseClick(PartOf<QPushButton>(*form_, "clearTextButton"), Qt::LeftButton);
-        QCOMPARE(PartOf<TextBox>(*form_, "textBox")->toPlainText(), QString());
-        QCOMPARE(PartOf<QLabel>(*form_, "wordCountLabel")->text(), QString());
-        QCOMPARE(Rows(*form_), QStringList({"two 2 1", "one 1 2"}));  // the grid stays
+        PartOf<TextBox>(*window_, "textBox")->setPlainText(QStringLiteral("one two two"));
+        window_->rank();
+        QTest::mouseClick(PartOf<QPushButton>(*window_, "clearTextButton"), Qt::LeftButton);
+        QCOMPARE(PartOf<TextBox>(*window_, "textBox")->toPlainText(), QString());
+        QCOMPARE(PartOf<QLabel>(*window_, "wordCountLabel")->text(), QString());
+        QCOMPARE(Rows(*window_), QStringList({"two 2 1", "one 1 2"}));  // the grid stays
 
-        QTest::mouseClick(PartOf<QPushButton>(*form_, "clearResultsButton"), Qt::LeftButton);
-        QCOMPARE(form_->Results().RowCount(), 3);
-        QCOMPARE(Rows(*form_), QStringList({"  ", "  "}));
-        QCOMPARE(PartOf<ResultsGrid>(*form_, "resultsGrid")->model()->headerData(0, Qt::Horizontal).toString(), QString());
+        QTest::mouseClick(PartOf<QPushButton>(*window_, "clearResultsButton"), Qt::LeftButton);
+        QCOMPARE(window_->Results().RowCount(), 3);
+        QCOMPARE(Rows(*window_), QStringList({"  ", "  "}));
+        QCOMPARE(PartOf<ResultsGrid>(*window_, "resultsGrid")->model()->headerData(0, Qt::Horizontal).toString(), QString());
     }
 
     void progressIsCutToASmallerMaximum()
     {
-        PartOf<TextBox>(*form_, "textBox")->setPlainText(QStringLiteral("a b c d e f"));
-        form_->rank();
-        PartOf<TextBox>(*form_, "textBox")->setPlainText(QStringLiteral("a b"));
-        form_->rank();
-        QCOMPARE(form_->ProgressPosition(), 2);
-        QCOMPARE(PartOf<QProgressBar>(*form_, "progressBar")->value(), 2);
-        QCOMPARE(PartOf<QProgressBar>(*form_, "progressBar")->maximum(), 2);
+        PartOf<TextBox>(*window_, "textBox")->setPlainText(QStringLiteral("a b c d e f"));
+        window_->rank();
+        PartOf<TextBox>(*window_, "textBox")->setPlainText(QStringLiteral("a b"));
+        window_->rank();
+        QCOMPARE(window_->ProgressPosition(), 2);
+        QCOMPARE(PartOf<QProgressBar>(*window_, "progressBar")->value(), 2);
+        QCOMPARE(PartOf<QProgressBar>(*window_, "progressBar")->maximum(), 2);
     }
 
     void cancelDuringARun()
     {
-        PartOf<TextBox>(*form_, "textBox")->setPlainText(LongText());
+        PartOf<TextBox>(*window_, "textBox")->setPlainText(LongText());
         // Events every millisecond rather than every ten: counted on two
         // threads, the text can take little more than ten milliseconds, and
         // the second look below must still come while it is being counted.
-        form_->Ranking().SetEventInterval(std::chrono::milliseconds(1));
+        window_->Ranking().SetEventInterval(std::chrono::milliseconds(1));
         bool rankDisabled = false, nestedRefused = false;
         // The first timer fires at the first word; the one it starts, a look
         // later, well into the counting.
-        QTimer::singleShot(0, form_.get(), [&] {
-            QTimer::singleShot(0, form_.get(), [&] {
-                rankDisabled = !PartOf<QPushButton>(*form_, "rankButton")->isEnabled() && !PartOf<QAction>(*form_, "rankAction")->isEnabled();
-                const checks::Row header = checks::RowOf(form_->Results(), 0);
-                form_->rank();  // refused: the run goes on untouched
-                nestedRefused = form_->Ranking().Busy() && checks::RowOf(form_->Results(), 0) == header;
-                QVERIFY(PartOf<QPushButton>(*form_, "cancelButton")->isVisible());
-                QTest::mouseClick(PartOf<QPushButton>(*form_, "cancelButton"), Qt::LeftButton);
+        QTimer::singleShot(0, window_.get(), [&] {
+            QTimer::singleShot(0, window_.get(), [&] {
+                rankDisabled = !PartOf<QPushButton>(*window_, "rankButton")->isEnabled() && !PartOf<QAction>(*window_, "rankAction")->isEnabled();
+                const checks::Row header = checks::RowOf(window_->Results(), 0);
+                window_->rank();  // refused: the run goes on untouched
+                nestedRefused = window_->Ranking().Busy() && checks::RowOf(window_->Results(), 0) == header;
+                QVERIFY(PartOf<QPushButton>(*window_, "cancelButton")->isVisible());
+                QTest::mouseClick(PartOf<QPushButton>(*window_, "cancelButton"), Qt::LeftButton);
             });
         });
-        form_->rank();
+        window_->rank();
         QVERIFY(rankDisabled);
         QVERIFY(nestedRefused);
-        QVERIFY(form_->Ranking().CancelRequested());
+        QVERIFY(window_->Ranking().CancelRequested());
         std::int64_t counted = 0;
-        for (std::int64_t r = 1; r < form_->Results().RowCount(); ++r)
-            counted += std::stoll(checks::RowOf(form_->Results(), r)[1]);
+        for (std::int64_t r = 1; r < window_->Results().RowCount(); ++r)
+            counted += std::stoll(checks::RowOf(window_->Results(), r)[1]);
         QVERIFY2(counted > 1 && counted < 2'000'000, qPrintable(QString::number(counted)));
-        QCOMPARE(PartOf<QLabel>(*form_, "wordCountLabel")->text(), QStringLiteral("words: 2000000"));
-        QVERIFY(!PartOf<QPushButton>(*form_, "cancelButton")->isVisible() && !PartOf<QProgressBar>(*form_, "progressBar")->isVisible());
-        QVERIFY(PartOf<QPushButton>(*form_, "rankButton")->isEnabled() && PartOf<QAction>(*form_, "rankAction")->isEnabled());
+        QCOMPARE(PartOf<QLabel>(*window_, "wordCountLabel")->text(), QStringLiteral("words: 2000000"));
+        QVERIFY(!PartOf<QPushButton>(*window_, "cancelButton")->isVisible() && !PartOf<QProgressBar>(*window_, "progressBar")->isVisible());
+        QVERIFY(PartOf<QPushButton>(*window_, "rankButton")->isEnabled() && PartOf<QAction>(*window_, "rankAction")->isEnabled());
     }
 
     void helpAndAboutOpenOnce()
     {
-        PartOf<QAction>(*form_, "helpAction")->trigger();
-        PartOf<QAction>(*form_, "helpAction")->trigger();
-        PartOf<QAction>(*form_, "aboutAction")->trigger();
-        PartOf<QAction>(*form_, "aboutAction")->trigger();
+        PartOf<QAction>(*window_, "helpAction")->trigger();
+        PartOf<QAction>(*window_, "helpAction")->trigger();
+        PartOf<QAction>(*window_, "aboutAction")->trigger();
+        PartOf<QAction>(*window_, "aboutAction")->trigger();
         int helps = 0, abouts = 0;
         for (QWidget* w : QApplication::topLevelWidgets()) {
             helps += qobject_cast<HelpWindow*>(w) != nullptr && w->isVisible();
@@ -349,9 +349,9 @@ private slots:
 
     void copySelectedCells()
     {
-        PartOf<TextBox>(*form_, "textBox")->setPlainText(QStringLiteral("b a b c a b"));
-        form_->rank();
-        ResultsGrid& grid = *PartOf<ResultsGrid>(*form_, "resultsGrid");
+        PartOf<TextBox>(*window_, "textBox")->setPlainText(QStringLiteral("b a b c a b"));
+        window_->rank();
+        ResultsGrid& grid = *PartOf<ResultsGrid>(*window_, "resultsGrid");
         grid.setFocus();
         grid.selectionModel()->select(QItemSelection(grid.model()->index(0, 0), grid.model()->index(1, 2)),
                                       QItemSelectionModel::ClearAndSelect);
@@ -374,15 +374,15 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray("MZ\0\0\x90", 5));
         }
-        PartOf<TextBox>(*form_, "textBox")->clear();
+        PartOf<TextBox>(*window_, "textBox")->clear();
         QMimeData drop;
         drop.setUrls({QUrl::fromLocalFile(good)});
         QMimeData remote;
         remote.setUrls({QUrl(QStringLiteral("https://example.com/a.txt"))});
-        QVERIFY(accepts(*PartOf<TextBox>(*form_, "textBox"), drop));
-        QVERIFY(!accepts(*PartOf<TextBox>(*form_, "textBox"), remote));
-        dropInto(*PartOf<TextBox>(*form_, "textBox"), drop);
-        QCOMPARE(PartOf<TextBox>(*form_, "textBox")->toPlainText(), QStringLiteral("caf\u00E9 au lait\n"));
+        QVERIFY(accepts(*PartOf<TextBox>(*window_, "textBox"), drop));
+        QVERIFY(!accepts(*PartOf<TextBox>(*window_, "textBox"), remote));
+        dropInto(*PartOf<TextBox>(*window_, "textBox"), drop);
+        QCOMPARE(PartOf<TextBox>(*window_, "textBox")->toPlainText(), QStringLiteral("caf\u00E9 au lait\n"));
 
         const struct {
             QString path;
@@ -395,12 +395,12 @@ private slots:
             QMimeData bad;
             bad.setUrls({QUrl::fromLocalFile(f.path)});
             try {
-                dropInto(*PartOf<TextBox>(*form_, "textBox"), bad);
+                dropInto(*PartOf<TextBox>(*window_, "textBox"), bad);
                 QFAIL("no failure");
             } catch (const Exception& e) {
                 QCOMPARE(QString::fromStdString(e.what()), f.failure);
             }
-            QCOMPARE(PartOf<TextBox>(*form_, "textBox")->toPlainText(), QStringLiteral("caf\u00E9 au lait\n"));
+            QCOMPARE(PartOf<TextBox>(*window_, "textBox")->toPlainText(), QStringLiteral("caf\u00E9 au lait\n"));
         }
     }
 
@@ -438,7 +438,7 @@ private:
     }
     static void dropInto(TextBox& box, const QMimeData& data) { static_cast<Access&>(box).insertFromMimeData(&data); }
 
-    std::unique_ptr<MainWindow> form_;
+    std::unique_ptr<MainWindow> window_;
     std::unique_ptr<AboutWindow> about_;
     std::unique_ptr<HelpWindow> help_;
 };

@@ -66,11 +66,11 @@ long MappedBytes()
     return -1;
 }
 
-QString Rows(MainWindow& form)
+QString Rows(MainWindow& window)
 {
     QStringList rows;
-    for (std::int64_t r = 1; r < form.Results().RowCount(); ++r) {
-        const checks::Row row = checks::RowOf(form.Results(), r);
+    for (std::int64_t r = 1; r < window.Results().RowCount(); ++r) {
+        const checks::Row row = checks::RowOf(window.Results(), r);
         rows << QString::fromStdString(row[0] + " " + row[1] + " " + row[2]);
     }
     return rows.join(QStringLiteral(", "));

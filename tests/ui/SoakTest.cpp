@@ -105,22 +105,22 @@ private slots:
 private:
     enum class Act { Cancel, ClearText, ClearRank, Save, Edit, RankAgain, Count };
 
-    void Save(MainWindow& form);
+    void Save(MainWindow& window);
 
     QTemporaryDir folder_;
     int saves_ = 0;
 };
 
-void SoakTest::Save(MainWindow& form)
+void SoakTest::Save(MainWindow& window)
 {
     const QString path = folder_.filePath(QStringLiteral("results-%1.txt").arg(saves_ % 4));
     std::string expected;
     std::int64_t rows = 0;
     QString notice;
-    form.SaveDialogs().PlayNext([&](QFileDialog& dialog) {
+    window.SaveDialogs().PlayNext([&](QFileDialog& dialog) {
         // The table as it is while the user picks the name is what is saved.
-        expected = checks::FileLines(form.Results());
-        rows = form.Results().RowCount();
+        expected = checks::FileLines(window.Results());
+        rows = window.Results().RowCount();
         dialog.selectFile(path);
         dialog.setResult(QDialog::Accepted);
     });
@@ -128,7 +128,7 @@ void SoakTest::Save(MainWindow& form)
         notice = box.text();
         box.button(QMessageBox::Ok)->click();
     });
-    PartOf<QPushButton>(form, "saveButton")->click();
+    PartOf<QPushButton>(window, "saveButton")->click();
     ++saves_;
     QCOMPARE(notice, QStringLiteral("File save : ") + path);
     QFile file(path);
@@ -148,9 +148,9 @@ void SoakTest::longSession()
 
     AboutWindow about;
     HelpWindow help;
-    MainWindow form(TheApplication(), about, help, English());
-    form.ShowCentred();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    MainWindow window(TheApplication(), about, help, English());
+    window.ShowCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     int runs = 0, compared = 0, longRuns = 0, duringRun = 0;
     int fired[static_cast<int>(Act::Count)] = {};
@@ -162,9 +162,9 @@ void SoakTest::longSession()
         // looks at the event queue.
         const bool longText = random() % 12 == 0;
         longRuns += longText;
-        PartOf<TextBox>(form, "textBox")->setPlainText(RandomText(random, longText ? 100'000 + static_cast<int>(random() % 150'000)
+        PartOf<TextBox>(window, "textBox")->setPlainText(RandomText(random, longText ? 100'000 + static_cast<int>(random() % 150'000)
                                                              : static_cast<int>(random() % 300)));
-        const std::string text(PartOf<TextBox>(form, "textBox")->Utf8Text().text);
+        const std::string text(PartOf<TextBox>(window, "textBox")->Utf8Text().text);
 
         bool disturbed = false;
         int lastDelay = 0;
@@ -175,34 +175,34 @@ void SoakTest::longSession()
             lastDelay = std::max(lastDelay, delay);
             disturbed = disturbed || act == Act::Cancel || act == Act::ClearText || act == Act::ClearRank ||
                         act == Act::Edit;
-            QTimer::singleShot(delay, &form, [&, act] {
+            QTimer::singleShot(delay, &window, [&, act] {
                 ++fired[static_cast<int>(act)];
-                duringRun += form.Ranking().Busy();
+                duringRun += window.Ranking().Busy();
                 switch (act) {
                 case Act::Cancel:
-                    PartOf<QPushButton>(form, "cancelButton")->click();
+                    PartOf<QPushButton>(window, "cancelButton")->click();
                     break;
                 case Act::ClearText:
-                    PartOf<QPushButton>(form, "clearTextButton")->click();
+                    PartOf<QPushButton>(window, "clearTextButton")->click();
                     break;
                 case Act::ClearRank:
-                    PartOf<QPushButton>(form, "clearResultsButton")->click();
+                    PartOf<QPushButton>(window, "clearResultsButton")->click();
                     break;
                 case Act::Save:
-                    Save(form);
+                    Save(window);
                     break;
                 case Act::Edit:
-                    PartOf<TextBox>(form, "textBox")->appendPlainText(QStringLiteral("edited The end"));
+                    PartOf<TextBox>(window, "textBox")->appendPlainText(QStringLiteral("edited The end"));
                     break;
                 case Act::RankAgain:
-                    form.rank();  // refused while a run counts
+                    window.rank();  // refused while a run counts
                     break;
                 case Act::Count:
                     break;
                 }
             });
         }
-        PartOf<QPushButton>(form, "rankButton")->click();
+        PartOf<QPushButton>(window, "rankButton")->click();
         ++runs;
         // The timers that are still due fire now, all before this one.
         QEventLoop settle;
@@ -211,21 +211,21 @@ void SoakTest::longSession()
         if (QTest::currentTestFailed())
             return;
 
-        QVERIFY(!form.Ranking().Busy());
-        QVERIFY(!PartOf<QProgressBar>(form, "progressBar")->isVisible() && !PartOf<QPushButton>(form, "cancelButton")->isVisible());
-        QVERIFY(PartOf<QPushButton>(form, "rankButton")->isEnabled() && PartOf<QAction>(form, "rankAction")->isEnabled());
-        const std::string wrong = checks::Inconsistency(form.Results());
+        QVERIFY(!window.Ranking().Busy());
+        QVERIFY(!PartOf<QProgressBar>(window, "progressBar")->isVisible() && !PartOf<QPushButton>(window, "cancelButton")->isVisible());
+        QVERIFY(PartOf<QPushButton>(window, "rankButton")->isEnabled() && PartOf<QAction>(window, "rankAction")->isEnabled());
+        const std::string wrong = checks::Inconsistency(window.Results());
         QVERIFY2(wrong.empty(), qPrintable(QStringLiteral("run %1: ").arg(runs) + QString::fromStdString(wrong)));
 
         if (!disturbed && !longText && !text.empty()) {
             fakes::FakeWindow reference;
             reference.text = text;
             reference::SlowRankingRun(reference, English()).Run();
-            QCOMPARE(form.Results().RowCount(), reference.table.RowCount());
+            QCOMPARE(window.Results().RowCount(), reference.table.RowCount());
             for (std::int64_t r = 0; r < reference.table.RowCount(); ++r)
-                QVERIFY2(checks::RowOf(form.Results(), r) == checks::RowOf(reference.table, r),
+                QVERIFY2(checks::RowOf(window.Results(), r) == checks::RowOf(reference.table, r),
                          qPrintable(QStringLiteral("run %1, row %2").arg(runs).arg(r)));
-            QCOMPARE(PartOf<QLabel>(form, "wordCountLabel")->text().toStdString(), reference.caption);
+            QCOMPARE(PartOf<QLabel>(window, "wordCountLabel")->text().toStdString(), reference.caption);
             ++compared;
         }
     }
@@ -233,20 +233,20 @@ void SoakTest::longSession()
     // Exit while the last run counts: the run still finishes its table. Its
     // few distinct words count in a few milliseconds, so the run looks at the
     // event queue every millisecond, to look more than once.
-    PartOf<TextBox>(form, "textBox")->setPlainText(RandomText(random, 2'000'000));
-    form.Ranking().SetEventInterval(std::chrono::milliseconds(1));
+    PartOf<TextBox>(window, "textBox")->setPlainText(RandomText(random, 2'000'000));
+    window.Ranking().SetEventInterval(std::chrono::milliseconds(1));
     // The first timer fires at the run's first look at the event queue; the
     // one it starts, at a later one.
-    QTimer::singleShot(0, &form, [&] { QTimer::singleShot(0, &form, [&] { PartOf<QAction>(form, "exitAction")->trigger(); }); });
-    PartOf<QPushButton>(form, "rankButton")->click();
+    QTimer::singleShot(0, &window, [&] { QTimer::singleShot(0, &window, [&] { PartOf<QAction>(window, "exitAction")->trigger(); }); });
+    PartOf<QPushButton>(window, "rankButton")->click();
     ++runs;
     QVERIFY(TheApplication().Terminated());
-    QCOMPARE(checks::Inconsistency(form.Results()), std::string());
+    QCOMPARE(checks::Inconsistency(window.Results()), std::string());
     std::int64_t counted = 0;
-    for (std::int64_t r = 1; r < form.Results().RowCount(); ++r)
-        counted += std::stoll(std::string(form.Results().Cell(1, r)));
+    for (std::int64_t r = 1; r < window.Results().RowCount(); ++r)
+        counted += std::stoll(std::string(window.Results().Cell(1, r)));
     QVERIFY2(counted > 0 && counted < 2'000'000, qPrintable(QString::number(counted)));
-    QCOMPARE(checks::RowOf(form.Results(), 0), (checks::Row{"Word", "Frequency", "Rank"}));
+    QCOMPARE(checks::RowOf(window.Results(), 0), (checks::Row{"Word", "Frequency", "Rank"}));
 
     qInfo("%d runs (%d long) in %.0f s, seed %u: %d compared with the reference; fired %d Cancel, %d Clear "
           "text, %d Clear rank, %d Save, %d edits, %d second Rank!, %d of them inside a run; %d files saved",
