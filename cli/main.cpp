@@ -19,6 +19,7 @@
 #include "Collator.h"
 #include "CommandLine.h"
 #include "Exception.h"
+#include "ProductTitle.h"
 #include "FileAccessError.h"
 #include "FileFailure.h"
 #include "HugePageHeap.h"
@@ -38,7 +39,6 @@ constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
 constexpr std::string_view ProgramName = "lexitally-rank";
-constexpr std::string_view VersionText = "Lexitally v" LEXITALLY_VERSION "\n";
 constexpr std::string_view StandardOutputName = "standard output";
 // What a word takes of a text with its delimiters, on average, to size the
 // frequency table before the text is read; it grows if need be.
@@ -182,7 +182,7 @@ int main(int argc, char** argv)
             WriteToStandardOutput(HelpText);
             return EXIT_SUCCESS;
         case CommandLine::Action::Version:
-            WriteToStandardOutput(VersionText);
+            WriteToStandardOutput(std::string(ProductTitle) + "\n");
             return EXIT_SUCCESS;
         case CommandLine::Action::Rank:
             return Rank(line);

@@ -19,9 +19,9 @@ inline std::uint64_t Load64(const unsigned char* p)
     return word;
 }
 
-inline constexpr std::uint64_t kSeed0 = 0xa0761d6478bd642full;
-inline constexpr std::uint64_t kSeed1 = 0xe7037ed1a0b428dbull;
-inline constexpr std::uint64_t kSeed2 = 0x8ebc6af09c88c6e3ull;
+inline constexpr std::uint64_t Seed0 = 0xa0761d6478bd642full;
+inline constexpr std::uint64_t Seed1 = 0xe7037ed1a0b428dbull;
+inline constexpr std::uint64_t Seed2 = 0x8ebc6af09c88c6e3ull;
 
 // A byte string's first (up to) eight bytes, zero-padded, and a hash of all
 // of it.
@@ -44,12 +44,12 @@ inline HeadAndHash Hash(const unsigned char* p, std::size_t n, const unsigned ch
         if (n != 0)  // an empty string's bytes may be null
             std::memcpy(&head, p, n < 8 ? n : 8);
     }
-    std::uint64_t h = Mix(head ^ kSeed2, n ^ kSeed1);
+    std::uint64_t h = Mix(head ^ Seed2, n ^ Seed1);
     if (n > 8) {
         const unsigned char* const end = p + n;
         for (p += 8; end - p > 8; p += 8)
-            h = Mix(Load64(p) ^ kSeed2, h ^ kSeed1);
-        h = Mix(Load64(end - 8) ^ kSeed0, h ^ kSeed2);  // the last 8 bytes, overlapping
+            h = Mix(Load64(p) ^ Seed2, h ^ Seed1);
+        h = Mix(Load64(end - 8) ^ Seed0, h ^ Seed2);  // the last 8 bytes, overlapping
     }
     return {head, h};
 }

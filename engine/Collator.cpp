@@ -69,7 +69,7 @@ void Collator::ComputeAsciiClasses()
         ucol_getAttribute(collator, UCOL_NUMERIC_COLLATION, &status) != UCOL_OFF || U_FAILURE(status))
         return;
 
-    constexpr unsigned kFirst = 0x00, kLast = 0x7F;
+    constexpr unsigned First = 0x00, Last = 0x7F;
     // The root collation has no contraction or expansion among ASCII
     // characters; a locale that tailors any ASCII character or sequence might.
     USet* tailored = ucol_getTailoredSet(collator, &status);
@@ -83,11 +83,11 @@ void Collator::ComputeAsciiClasses()
         if (U_FAILURE(itemStatus)) {
             simple = false;
         } else if (length == 0) {
-            simple = start > static_cast<UChar32>(kLast);  // a range of code points
+            simple = start > static_cast<UChar32>(Last);  // a range of code points
         } else {
             bool allAscii = true;
             for (int32_t k = 0; k < length; ++k)
-                allAscii &= string[k] <= kLast;
+                allAscii &= string[k] <= Last;
             simple = !allAscii;
         }
     }
@@ -104,7 +104,7 @@ void Collator::ComputeAsciiClasses()
         return key.substr(key.find('\x01') + 1);
     }();
     std::vector<std::string> distinct;
-    for (unsigned c = kFirst; c <= kLast; ++c) {
+    for (unsigned c = First; c <= Last; ++c) {
         const std::string key = SortKey(std::string(1, static_cast<char>(c)));
         const auto separator = key.find('\x01');
         if (separator == std::string::npos)
@@ -119,11 +119,11 @@ void Collator::ComputeAsciiClasses()
     }
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    if (distinct.size() >= kIgnorableAscii)
+    if (distinct.size() >= IgnorableAscii)
         return;
-    for (unsigned c = kFirst; c <= kLast; ++c) {
+    for (unsigned c = First; c <= Last; ++c) {
         if (primaries[c].empty()) {
-            asciiClasses_[c] = kIgnorableAscii;
+            asciiClasses_[c] = IgnorableAscii;
             continue;
         }
         const auto rank = std::lower_bound(distinct.begin(), distinct.end(), primaries[c]) - distinct.begin();

@@ -45,9 +45,9 @@ public:
     // byte a class: two strings of them compare as their class sequences do,
     // lexicographically, and are equal exactly when those are equal.
     // Class 0 marks a byte outside that scheme, or every byte when the
-    // locale does not behave so; kIgnorableAscii a byte with no weight at
+    // locale does not behave so; IgnorableAscii a byte with no weight at
     // all, to be left out of the sequence.
-    static constexpr std::uint8_t kIgnorableAscii = 0xFF;
+    static constexpr std::uint8_t IgnorableAscii = 0xFF;
     std::uint8_t AsciiClass(unsigned char byte) const { return asciiClasses_[byte]; }
     bool HasAsciiClasses() const { return asciiClasses_['a'] != 0; }
 

@@ -10,7 +10,7 @@ namespace {
 
 // How many words pass between two looks at the clock when events are
 // processed by time; small enough to stay well under a millisecond.
-constexpr std::uint64_t kClockCheckMask = 1023;
+constexpr std::uint64_t ClockCheckMask = 1023;
 
 // The start of the first word that begins at or after `pos`, past the word
 // `pos` may be in the middle of; npos when there is none.
@@ -63,7 +63,7 @@ void CountingLoop::Run(std::int64_t expectedWords)
             ++steps;
             if (span.begin >= lastPartFrom || eventsDue)
                 break;
-            if ((number & kClockCheckMask) == 0 && Clock::now() >= due) {
+            if ((number & ClockCheckMask) == 0 && Clock::now() >= due) {
                 eventsDue = true;
                 break;
             }
@@ -93,7 +93,7 @@ void CountingLoop::Run(std::int64_t expectedWords)
 bool CountingLoop::TimeForEvents(std::uint64_t number) const
 {
     return settings_.eventInterval.count() <= 0 || firstWord_ ||
-           ((number & kClockCheckMask) == 0 && Clock::now() - lastProcessed_ >= settings_.eventInterval);
+           ((number & ClockCheckMask) == 0 && Clock::now() - lastProcessed_ >= settings_.eventInterval);
 }
 
 CountingLoop::Outcome CountingLoop::LetEventsRun(WordSpan span, std::uint64_t number)

@@ -13,8 +13,8 @@ namespace lexitally {
 
 namespace {
 
-constexpr std::size_t kInitialSlots = 1024;
-constexpr std::size_t kArenaChunk = 64 * 1024;
+constexpr std::size_t MinimumSlots = 1024;
+constexpr std::size_t ArenaChunk = 64 * 1024;
 
 // The head and hash of a word whose bytes end where it ends (Record() alone
 // may read past the end).
@@ -31,19 +31,19 @@ namespace {
 // Room for the distinct words of a text of `words` words at half load: texts
 // have some twenty-odd times the square root of their length in distinct words
 // (Heaps' law), and never more than their words.
-std::size_t InitialSlots(std::int64_t words)
+std::size_t SlotsFor(std::int64_t words)
 {
     if (words <= 0)
-        return kInitialSlots;
+        return MinimumSlots;
     const double distinct = std::min(static_cast<double>(words), 25.0 * std::sqrt(static_cast<double>(words)));
-    return std::max(kInitialSlots, std::bit_ceil(static_cast<std::size_t>(2 * distinct)));
+    return std::max(MinimumSlots, std::bit_ceil(static_cast<std::size_t>(2 * distinct)));
 }
 
 }  // namespace
 
 FrequencyTable::FrequencyTable(const Collator& collator, std::int64_t expectedWords)
     : collator_(&collator),
-      slots_(InitialSlots(expectedWords), Slot{0, 0}),
+      slots_(SlotsFor(expectedWords), Slot{0, 0}),
       mask_(slots_.size() - 1)
 {
 }
@@ -178,7 +178,7 @@ void FrequencyTable::Grow()
 const char* FrequencyTable::Store(std::string_view word)
 {
     if (word.size() > arenaLeft_) {
-        const std::size_t size = std::max(kArenaChunk, word.size());
+        const std::size_t size = std::max(ArenaChunk, word.size());
         arena_.push_back(std::make_unique_for_overwrite<char[]>(size));
         arenaNext_ = arena_.back().get();
         arenaLeft_ = size;

@@ -9,7 +9,7 @@ namespace {
 
 // Words counted between two looks at the command: a pause waits for at most
 // this many words, a few microseconds.
-constexpr int kWordsBetweenLooks = 256;
+constexpr int WordsBetweenLooks = 256;
 
 }  // namespace
 
@@ -52,7 +52,7 @@ void PartCounter::Count()
         std::size_t resume = from_;
         std::uint64_t words = 0;  // a local: the table's stores could alias a member
         for (;;) {
-            for (int i = 0; i < kWordsBetweenLooks; ++i) {
+            for (int i = 0; i < WordsBetweenLooks; ++i) {
                 const WordSpan span = scanner.Next();
                 if (span.empty()) {
                     std::lock_guard lock(mutex_);

@@ -99,7 +99,7 @@ private:
             if (cls == 0)
                 return false;
             *out = static_cast<char>(cls);
-            out += cls != Collator::kIgnorableAscii;
+            out += cls != Collator::IgnorableAscii;
         }
         key.resize(static_cast<std::size_t>(out - key.data()));
         return true;
@@ -181,7 +181,7 @@ private:
             const std::uint8_t cls = collator_.AsciiClass(byte);
             if (cls == 0)
                 return NoHalf;  // keyed by ICU, as its class key cannot be made
-            if (cls != Collator::kIgnorableAscii)
+            if (cls != Collator::IgnorableAscii)
                 return cls & 1;
         }
         return 0;

@@ -6,7 +6,7 @@ namespace lexitally {
 
 namespace {
 
-constexpr std::size_t kStackBytes = 512 * 1024;
+constexpr std::size_t StackBytes = 512 * 1024;
 
 }  // namespace
 
@@ -16,7 +16,7 @@ std::unique_ptr<WorkerThread> WorkerThread::Start(std::function<void()> work)
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0)
         return nullptr;
-    pthread_attr_setstacksize(&attributes, kStackBytes);
+    pthread_attr_setstacksize(&attributes, StackBytes);
     const auto body = [](void* self) -> void* {
         static_cast<WorkerThread*>(self)->work_();
         return nullptr;

@@ -1,5 +1,6 @@
 #include "AboutWindow.h"
 
+#include "ProductTitle.h"
 #include "ProgramIcon.h"
 
 #include <QFont>
@@ -45,7 +46,7 @@ void PlaceLabel(QLabel* label, int left, int top, int height)
 AboutWindow::AboutWindow()
     : SecondaryWindow(QStringLiteral("About"), QSize(308, 226), QColor(255, 255, 204)),
       icon_(new QLabel(this)),
-      titleLabel_(new QLabel(QStringLiteral("Lexitally v2.0.4"), this)),
+      titleLabel_(new QLabel(QString::fromLatin1(ProductTitle), this)),
       noticeLabel_(new QLabel(QStringLiteral("\u00A9 2026 The Lexitally developers"), this)),
       okButton_(new QPushButton(QStringLiteral("OK"), this)),
       addressLabel_(new QLabel(QStringLiteral("https://www.example.org"), this))

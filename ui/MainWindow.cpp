@@ -12,6 +12,7 @@
 
 #include <limits>
 
+#include "ProductTitle.h"
 #include "ProgramIcon.h"
 #include "ResultsGrid.h"
 #include "ResultsModel.h"
@@ -83,7 +84,7 @@ MainWindow::MainWindow(Application& application, AboutWindow& about, HelpWindow&
       run_(*this, collator)
 {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("Lexitally v2.0.4"));
+    setWindowTitle(QString::fromLatin1(ProductTitle));
     setWindowIcon(ProgramIcon());
 
     auto* client = new QWidget(this);

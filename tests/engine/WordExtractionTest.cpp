@@ -18,7 +18,7 @@ struct ExtractionCase {
     std::vector<std::string> words;
 };
 
-const std::vector<ExtractionCase> kCases = {
+const std::vector<ExtractionCase> Cases = {
     {"empty", "", 0, {}},
     {"three spaces", "   ", 1, {}},
     {"hello world", "Hello, world!", 2, {"Hello", "world!"}},
@@ -41,7 +41,7 @@ const std::vector<ExtractionCase> kCases = {
 
 TEST(WordExtraction, CasesGiveTheirCountsAndWords)
 {
-    for (const ExtractionCase& c : kCases) {
+    for (const ExtractionCase& c : Cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CountWords(c.text), c.count);
         for (std::size_t i = 0; i < c.words.size(); ++i)

@@ -212,7 +212,6 @@ void SecondaryWindowBehaviourTest::closingMainWindowEndsProgram()
 
 void SecondaryWindowBehaviourTest::helpTextSurvivesShowHideCycles()
 {
-    HelpWindow* const firstInstance = help_.get();
     QString typed;
     for (int cycle = 0; cycle < 3; ++cycle) {
         help_->ShowAndRaise();
