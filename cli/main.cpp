@@ -23,6 +23,7 @@
 #include "FileFailure.h"
 #include "HugePageHeap.h"
 #include "IcuData.h"
+#include "InterruptCleanup.h"
 #include "JoinedInput.h"
 #include "PiecewiseRanking.h"
 #include "ResultsTable.h"
@@ -105,7 +106,8 @@ void WriteResults(const ResultsTable& table, const std::optional<std::string>& o
 {
     try {
         if (output) {
-            SaveGridToFile(table, *output);
+            CatchInterruptions();
+            SaveGridToFile(table, *output, RemoveOnInterruption);
         } else {
             CheckStandardOutputOpen();
             WriteGrid(STDOUT_FILENO, table);

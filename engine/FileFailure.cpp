@@ -34,6 +34,7 @@ constexpr FileFailureKind FileFailures[] = {
     {EISDIR, 5, AccessDenied},       // a folder chosen as the file
     {ETXTBSY, 5, AccessDenied},      // a program that is running
     {EBUSY, 5, AccessDenied},        // in use by the system, e.g. a mount point
+    {EWOULDBLOCK, 5, AccessDenied},  // every new file held by another process at once
     {ENOSPC, 101, DiskFull},         // no room for the file or its data
     {EDQUOT, 101, DiskFull},         // the user's quota is used up
     {EIO, 101, DiskFull},            // the medium failed
