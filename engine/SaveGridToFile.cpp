@@ -220,7 +220,7 @@ void RemoveStaleTemporaries(int folder, const std::string& name)
     for (const std::string& entryName : stale) {
         struct stat named {}, open {};
         if (fstatat(folder, entryName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !IsOwnRegularFile(named))
-            continue;  // opening another user's file could hold up that user's save
+            continue;  // another user's file, or no file at all: never this save's to remove
         const FileDescriptor file(
             openat(folder, entryName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         // While this lock is held no save can take the file up again.
@@ -234,7 +234,7 @@ void RemoveStaleTemporaries(int folder, const std::string& name)
 // watcher to tell, so that no handler finds a temporary file it was not told
 // of yet, or one that is gone.
 template <typename Action>
-void TellingWatcher(const TemporaryFileWatcher& watcher, Action action)
+void WithSignalsHeld(const TemporaryFileWatcher& watcher, Action action)
 {
     if (!watcher) {
         action();
@@ -262,7 +262,7 @@ void Tell(const TemporaryFileWatcher& watcher, int folder, const std::string& te
 // something else took its name meanwhile.
 void RemoveTemporary(int folder, const std::string& tempName, int fd, const TemporaryFileWatcher& watcher)
 {
-    TellingWatcher(watcher, [&] {
+    WithSignalsHeld(watcher, [&] {
         if (StillNamed(fd, folder, tempName))
             unlinkat(folder, tempName.c_str(), 0);
         Tell(watcher, folder, {});
@@ -284,7 +284,7 @@ FileDescriptor CreateTemporary(int folder, const std::string& name, const Tempor
         tempName = TemporaryName(name, random);
         FileDescriptor file;
         int error = 0;
-        TellingWatcher(watcher, [&] {
+        WithSignalsHeld(watcher, [&] {
             file = FileDescriptor(openat(folder, tempName.c_str(),
                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                                          S_IRUSR | S_IWUSR));
@@ -299,7 +299,8 @@ FileDescriptor CreateTemporary(int folder, const std::string& name, const Tempor
             continue;
         }
         // Another save of this user may have taken the new file for a stale
-        // one in the moment before the lock, and may be removing it.
+        // one in the moment before the lock, and may be removing it; or
+        // somebody allowed to open it holds it.
         errno = 0;
         if (flock(file.Get(), LOCK_EX | LOCK_NB) == 0 && StillNamed(file.Get(), folder, tempName))
             return file;
@@ -431,7 +432,7 @@ void SaveGridToFile(const ResultsTable& table, const std::string& fileName, cons
             RaiseWriteFailure();
         if (close(file.Release()) != 0)
             RaiseWriteFailure();
-        TellingWatcher(watcher, [&] {
+        WithSignalsHeld(watcher, [&] {
             if (renameat(folder.Get(), tempName.c_str(), folder.Get(), name.c_str()) != 0)
                 RaiseFileFailure(errno);
             Tell(watcher, folder.Get(), {});
