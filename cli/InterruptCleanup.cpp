@@ -1,5 +1,6 @@
 #include "InterruptCleanup.h"
 
+#include <atomic>
 #include <climits>
 #include <csignal>
 
@@ -56,8 +57,11 @@ void RemoveOnInterruption(int folder, const std::string& name)
         return;
     }
     pendingFolder = -1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     name.copy(pendingName, name.size());
     pendingName[name.size()] = '\0';
+    // The whole name before the folder that makes the handler use it.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     pendingFolder = folder;
 }
 

@@ -92,8 +92,9 @@ std::string ReadLink(int folder, const std::string& name, const struct stat& lin
 // Finds the file that writing to `fileName` would reach: symbolic links at its
 // end are followed, even to a file that does not exist yet. Sets `folder` to
 // the folder that holds it and `name` to its name there, and tells whether it
-// exists, with what it is in `status`. Each link is looked at and read in the
-// folder that was checked, so that no name swapped meanwhile is followed.
+// exists, with what it is in `status`. Each link is looked at, judged and
+// read in one open folder, which no rename of folders meanwhile can swap for
+// another.
 bool FollowLinks(const std::string& fileName, FileDescriptor& folder, std::string& name, struct stat& status)
 {
     std::string path = fileName;
