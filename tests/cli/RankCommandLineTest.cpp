@@ -324,7 +324,7 @@ TEST_F(RankCommandLine, FailsWithoutTouchingTheOutputFile)
     const Case cases[] = {
         {{"a.txt", "-o", "missing/out.txt"}, "lexitally-rank: missing/out.txt: Invalid filename\n"},
         {{"a.txt", "-o", "folder"}, "lexitally-rank: folder: Access denied\n"},
-        {{"a.txt", "-o", ""}, "lexitally-rank: : Invalid filename\n"},
+        {{"a.txt", "-o", ""}, "lexitally-rank: '': Invalid filename\n"},
         {{"a.txt", "missing.txt", "-o", "out.txt"}, "lexitally-rank: missing.txt: No such file or directory\n"},
         {{"folder", "-o", "out.txt"}, "lexitally-rank: folder: Is a directory\n"},
     };
@@ -385,6 +385,129 @@ TEST_F(RankCommandLine, ReportsAStandardOutputThatRefusesTheResults)
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.err, "lexitally-rank: standard output: Disk Full\n");
     }
+}
+
+// An environment whose locale ICU cannot use ranks by the root collation,
+// and says so once.
+TEST_F(RankCommandLine, PassesOverAnEnvironmentLocaleIcuCannotUse)
+{
+    const std::string tooLong(200, 'a');
+    const std::string shown = "'" + std::string(64, 'a') + "'... (200 bytes)";
+    const std::string text = "z \xC3\xB6 a A";
+    struct Case {
+        std::string localeVariable;  // LC_ALL
+        std::vector<std::string> environment;
+        std::string message;
+        const char* locale;  // of the ranking
+    };
+    const Case cases[] = {
+        {"", {"LANG=" + tooLong}, "LANG: cannot use locale " + shown, "C"},
+        {tooLong, {"LANG=sv_SE.UTF-8"}, "LC_ALL: cannot use locale " + shown, "C"},
+        {"", {"LC_COLLATE=sv_SE" + tooLong, "LANG=sv_SE.UTF-8"},
+         "LC_COLLATE: cannot use locale 'sv_SE" + std::string(59, 'a') + "'... (205 bytes)", "C"},
+        {"", {"LC_COLLATE=sv_SE.UTF-8", "LANG=" + tooLong}, "", "sv_SE"},
+        {"", {"LANG=sv_SE.UTF-8"}, "", "sv_SE"},
+        {"", {"LANG=xx_YY"}, "", "C"},  // ICU takes it, for its root collation
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Outcome outcome =
+            Run({.args = {"--words"}, .input = text, .localeVariable = c.localeVariable, .environment = c.environment});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, (c.message.empty() ? "" : "lexitally-rank: " + c.message + "; using the root collation\n") +
+                                   "words: 4\n");
+        EXPECT_TRUE(outcome.out == WindowSave(text, c.locale)) << outcome.out;
+    }
+    // Swedish sorts "ö" after "z": the two rankings differ.
+    EXPECT_NE(WindowSave(text, "C"), WindowSave(text, "sv_SE"));
+}
+
+TEST_F(RankCommandLine, RefusesALocaleIcuDoesNotKnow)
+{
+    const std::string old = "results of an earlier run\r\n";
+    const std::string tooLong(200, 'a');
+    const std::pair<std::string, std::string> cases[] = {
+        {"xx_YY", "'xx_YY'"},
+        {"../../etc", "'../../etc'"},
+        {"de__DE", "'de__DE'"},
+        {"de_DE\n\x1B[2J", "'de_DE'$'\\n\\033''[2J'"},
+        {tooLong, "'" + std::string(64, 'a') + "'... (200 bytes)"},
+    };
+    for (const auto& [locale, shown] : cases) {
+        SCOPED_TRACE(shown);
+        const std::string message = "lexitally-rank: unknown locale " + shown + "\n" + Usage;
+        for (const bool outputExists : {true, false}) {
+            if (outputExists)
+                Put("out.txt", old);
+            const Outcome outcome = Run({.args = {"--locale", locale, "-o", "out.txt"}, .input = "some words"});
+            EXPECT_EQ(outcome.status, 2);
+            EXPECT_EQ(outcome.out, "");
+            EXPECT_EQ(outcome.err, message);
+            EXPECT_EQ(NamesIn(work_), outputExists ? std::vector<std::string>{"out.txt"} : std::vector<std::string>{});
+            if (outputExists) {
+                EXPECT_EQ(ReadFile(work_ / "out.txt"), old);
+                fs::remove(work_ / "out.txt");
+            }
+        }
+        const Outcome outcome = Run({.args = {"--locale=" + locale}, .input = "some words"});
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, message);
+    }
+    // Names ICU knows, in POSIX spelling too, rank as the window does in them.
+    for (const char* locale : {"de_DE", "sv_SE", "tr_TR", "ja_JP", "en", "C", "POSIX", "root", "de_DE.UTF-8",
+                               "de_DE@euro"}) {
+        SCOPED_TRACE(locale);
+        const Outcome outcome = Run({.args = {"--locale", locale}, .input = "z \xC3\xB6 Z o I \xC4\xB1"});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_TRUE(outcome.out == WindowSave("z \xC3\xB6 Z o I \xC4\xB1", locale)) << outcome.out;
+    }
+}
+
+// Names reach the terminal quoted as the shell would read them back, never
+// with their control characters raw.
+TEST_F(RankCommandLine, QuotesNamesInMessages)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"a\nb.txt"}, 1, "lexitally-rank: 'a'$'\\n''b.txt': No such file or directory\n"},
+        {{"\x1B]0;x\x07"}, 1, "lexitally-rank: $'\\033'']0;x'$'\\a': No such file or directory\n"},
+        {{"my notes.txt"}, 1, "lexitally-rank: 'my notes.txt': No such file or directory\n"},
+        {{"it's"}, 1, "lexitally-rank: 'it'\\''s': No such file or directory\n"},
+        {{"caf\xC3\xA9.txt"}, 1, "lexitally-rank: caf\xC3\xA9.txt: No such file or directory\n"},
+        {{"caf\xE9\xC2\x9B.txt"}, 1, "lexitally-rank: 'caf'$'\\351\\302\\233''.txt': No such file or directory\n"},
+        {{"a.txt", "-o", "no\x1B[1mdir/out.txt"}, 1, "lexitally-rank: 'no'$'\\033''[1mdir/out.txt': Invalid filename\n"},
+        {{"--bo\x1Bgus"}, 2, "lexitally-rank: unrecognized option '--bo'$'\\033''gus'\n" + Usage},
+        {{"-\x01"}, 2, "lexitally-rank: invalid option -- $'\\001'\n" + Usage},
+    };
+    Put("a.txt", "words");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        const Outcome outcome = Run({.args = c.args});
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(NamesIn(work_), std::vector<std::string>{"a.txt"});
+    }
+}
+
+TEST_F(RankCommandLine, KeepsWordsApartThatDifferInBytesThatAreNotUtf8)
+{
+    // Listed most frequent first, ties in reverse order of their bytes.
+    const Outcome outcome = Run({.input = "x\xFF x\xFE x\x80 x\xE9 x\xC3 X\xC3\n"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out,
+              "Word\t\tFrequency\t\tRank\r\n"
+              "X\xC3\t\t2\t\t1\r\n"
+              "x\xFF\t\t1\t\t2\r\n"
+              "x\xFE\t\t1\t\t3\r\n"
+              "x\xE9\t\t1\t\t4\r\n"
+              "x\x80\t\t1\t\t5\r\n");
 }
 
 // Where lexitally-rank carries ICU's code, it reads ICU's data from the data
