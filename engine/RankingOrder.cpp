@@ -124,6 +124,16 @@ private:
     void GroupSpellings()
     {
         const std::size_t spellings = table_.SpellingCount();
+        // A lone spelling has nothing to be grouped with or ordered against,
+        // so it goes without a key, which for one huge word (a text with no
+        // delimiter, say) would take as much memory as the word or more.
+        if (spellings == 1) {
+            KeyList empty;
+            empty.Add({});
+            icuKeys_.Number(std::move(empty));
+            words_.push_back(Word{table_.SpellingOccurrences(0), 0, 0, 0, false});
+            return;
+        }
         std::vector<std::uint32_t> asciiKeyOf(spellings, None);
         std::vector<std::uint32_t> others;
         // Each half notes its keys in an array of its own: sharing one, the
@@ -139,16 +149,6 @@ private:
         }
         std::vector<std::uint32_t>().swap(secondHalfKeyOf);
 
-        // A lone spelling has nothing to be grouped with or ordered against,
-        // so it goes without its key, which for one huge word (a text with
-        // no delimiter, say) would cost several times the text in memory.
-        if (spellings == 1 && others.size() == 1) {
-            KeyList empty;
-            empty.Add({});
-            icuKeys_.Number(std::move(empty));
-            words_.push_back(Word{table_.SpellingOccurrences(0), 0, 0, 0, false});
-            return;
-        }
         const std::vector<std::uint32_t> icuNumberOf = NumberIcuKeys(others);
         std::vector<std::uint32_t>().swap(others);
 

@@ -70,6 +70,10 @@ struct Known {
 struct HugeCase {
     const char* name;
     std::function<std::string(Known&)> make;
+    // When set: the text is one word, and lexitally-rank may hold it at most
+    // this many times over, beyond what it takes for a text of the same
+    // length whose only word is one letter.
+    double wordCopies = 0;
 };
 
 void PrintTo(const HugeCase& c, std::ostream* out) { *out << c.name; }
@@ -164,6 +168,16 @@ const HugeCase Cases[] = {
          k.distinct = 1;
          return word;
      }},
+    {"a single 128 MB word of letters",
+     [](Known& k) {
+         std::string word(128 * MB, 'a');
+         for (std::size_t i = 0; i < word.size(); ++i)
+             word[i] = static_cast<char>((i % 7 == 0 ? 'A' : 'a') + i % 26);
+         k.distinct = 1;
+         k.counts[Lower(word)] = 1;
+         return word;
+     },
+     2},
     {"1 million distinct words", [](Known& k) { return DistinctWords(1'000'000, k); }},
     {"5 million lines of one letter", [](Known& k) { return LinesOfOneLetter(5'000'000, k); }},
     {"all bytes 0-255",
@@ -359,6 +373,20 @@ TEST_P(HugeInput, RanksRightWithoutCrashing)
     ASSERT_TRUE(WIFEXITED(child.status)) << "lexitally-rank died, status " << child.status;
     EXPECT_EQ(WEXITSTATUS(child.status), 0);
     EXPECT_TRUE(ReadFile(output) == FileLines(window.table)) << "lexitally-rank wrote other lines";
+
+    if (c.wordCopies > 0) {
+        // The same length, one word of one letter: the memory every run of
+        // that length takes (the program, ICU, tables sized by the length).
+        const fs::path shortWord = dir_ / "short-word.txt";
+        std::ofstream(shortWord, std::ios::binary) << 'x' << std::string(window.text.size() - 1, ' ');
+        const ChildRun base = RankInChild(shortWord, dir_ / "short-word-ranked.txt");
+        ASSERT_EQ(base.status, 0);
+        const double allowedKiB = base.peakKiB + c.wordCopies * static_cast<double>(window.text.size()) / 1024;
+        EXPECT_LE(child.peakKiB, allowedKiB)
+            << "lexitally-rank peaked at " << child.peakKiB << " KiB; a one-letter word of a text as long at "
+            << base.peakKiB << " KiB";
+        std::printf("%-32s one-letter word of the same length: peak %7.1f MB\n", c.name, base.peakKiB / 1024.0);
+    }
 
     std::printf("%-32s text %8.1f MB | engine %6.2f s, +%7.1f MB (%.2fx text) | lexitally-rank %6.2f s, "
                 "peak %7.1f MB (%.2fx text) | %lld rows\n",
