@@ -49,10 +49,10 @@ public:
     std::string_view View() const { return {data_, size_}; }
     bool empty() const { return size_ == 0; }
 
+private:
     // From this capacity on, the bytes have a mapping of their own.
     static constexpr std::size_t MapFrom = std::size_t{1} << 20;
 
-private:
     void Grow(std::size_t needed);
     void Release() noexcept;
 
