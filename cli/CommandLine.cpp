@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "ShellQuoting.h"
 #include "UsageError.h"
 
 namespace lexitally::cli {
@@ -70,15 +71,15 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments)
                     found = &candidate;
             }
             if (found == nullptr)
-                throw UsageError("unrecognized option '--" + name + "'");
+                throw UsageError("unrecognized option " + Quoted("--" + name));
             std::string value;
             if (equals != std::string::npos) {
                 if (!found->takesValue)
-                    throw UsageError("option '--" + name + "' doesn't allow an argument");
+                    throw UsageError("option " + Quoted("--" + name) + " doesn't allow an argument");
                 value = argument.substr(equals + 1);
             } else if (found->takesValue) {
                 if (i + 1 == arguments.size())
-                    throw UsageError("option '--" + name + "' requires an argument");
+                    throw UsageError("option " + Quoted("--" + name) + " requires an argument");
                 value = arguments[++i];
             }
             if (!Apply(line, found->option, std::move(value)))
@@ -94,7 +95,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments)
                 return line;
             }
             if (letter != 'o')
-                throw UsageError(std::string("invalid option -- '") + letter + "'");
+                throw UsageError("invalid option -- " + Quoted(std::string(1, letter)));
             if (k + 1 < argument.size()) {
                 Apply(line, Option::Output, argument.substr(k + 1));
             } else {

@@ -5,11 +5,12 @@
 
 namespace lexitally::cli {
 
-// A file that could not be read or written. what() is "NAME: REASON", the
-// name as the user gave it, so the message points at the argument to fix.
+// A file that could not be read or written. what() is "NAME: REASON", NAME
+// as shown to the user: a name the user gave, quoted by QuotedName() so that
+// the message points at the argument to fix, or "standard input".
 class FileAccessError : public std::runtime_error {
 public:
-    FileAccessError(const std::string& fileName, const std::string& reason) : std::runtime_error(fileName + ": " + reason) {}
+    FileAccessError(const std::string& shownName, const std::string& reason) : std::runtime_error(shownName + ": " + reason) {}
 };
 
 }  // namespace lexitally::cli

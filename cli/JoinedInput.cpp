@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "FileAccessError.h"
+#include "ShellQuoting.h"
 
 namespace lexitally::cli {
 namespace {
@@ -63,11 +64,12 @@ void JoinedInput::Read(const std::vector<std::string>& names, const Take& take)
             ReadFrom(STDIN_FILENO, std::string(StandardInputName), take);
             continue;
         }
+        const std::string shownName = QuotedName(name);
         const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
-            Fail(name, errno);
+            Fail(shownName, errno);
         try {
-            ReadFrom(fd, name, take);
+            ReadFrom(fd, shownName, take);
         } catch (...) {
             close(fd);
             throw;

@@ -24,10 +24,12 @@
 #include "FileFailure.h"
 #include "HugePageHeap.h"
 #include "IcuData.h"
+#include "InterruptCleanup.h"
 #include "JoinedInput.h"
 #include "PiecewiseRanking.h"
 #include "ResultsTable.h"
 #include "SaveGridToFile.h"
+#include "ShellQuoting.h"
 #include "UsageError.h"
 
 namespace {
@@ -45,6 +47,9 @@ constexpr std::string_view StandardOutputName = "standard output";
 constexpr std::size_t BytesPerWord = 6;
 // Texts from this size on are counted in huge pages (see HugePageHeap.h).
 constexpr std::size_t HugePagesFrom = std::size_t{2} << 20;
+// Longer locale names are shown cut short: a name that long is no locale,
+// and all of it would bury the message.
+constexpr std::size_t ShownLocaleBytes = 64;
 
 constexpr std::string_view HelpText =
     "Usage: lexitally-rank [OPTION]... [FILE]...\n"
@@ -60,10 +65,14 @@ constexpr std::string_view HelpText =
     "  -o, --output=FILE  write the results to FILE instead of standard output;\n"
     "                       FILE is replaced only once all of it is written\n"
     "      --locale=NAME  match and order words by the collation of locale NAME,\n"
-    "                       e.g. de_DE (default: LC_ALL, LC_COLLATE or LANG)\n"
+    "                       e.g. de_DE (default: LC_ALL, LC_COLLATE or LANG);\n"
+    "                       a NAME that ICU does not know is a usage error\n"
     "      --words        print \"words: \" and the word count to standard error\n"
     "  -h, --help         display this help and exit\n"
     "      --version      output version information and exit\n"
+    "\n"
+    "Messages quote file names as the shell does ('a'$'\\n''b'), control\n"
+    "characters escaped.\n"
     "\n"
     "Exit status: 0 on success, 1 if a file cannot be read or written,\n"
     "2 for a usage error.\n";
@@ -71,6 +80,17 @@ constexpr std::string_view HelpText =
 void PrintError(std::string_view message)
 {
     std::cerr << ProgramName << ": " << message << '\n';
+}
+
+// A locale name, quoted, and cut short when long: 'aaa...aaa'... (200 bytes).
+std::string ShownLocale(std::string_view name)
+{
+    if (name.size() <= ShownLocaleBytes)
+        return Quoted(name);
+    std::size_t cut = ShownLocaleBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;  // not inside a character
+    return Quoted(name.substr(0, cut)) + "... (" + std::to_string(name.size()) + " bytes)";
 }
 
 int UsageFailure(std::string_view message)
@@ -105,13 +125,14 @@ void WriteResults(const ResultsTable& table, const std::optional<std::string>& o
 {
     try {
         if (output) {
-            SaveGridToFile(table, *output);
+            CatchInterruptions();
+            SaveGridToFile(table, *output, RemoveOnInterruption);
         } else {
             CheckStandardOutputOpen();
             WriteGrid(STDOUT_FILENO, table);
         }
     } catch (const Exception& failure) {
-        throw FileAccessError(output ? *output : std::string(StandardOutputName), failure.what());
+        throw FileAccessError(output ? QuotedName(*output) : std::string(StandardOutputName), failure.what());
     }
 }
 
@@ -120,13 +141,18 @@ int Rank(const CommandLine& line)
     UseSystemIcuData();
     std::unique_ptr<Collator> chosen;
     if (line.locale) {
-        try {
-            chosen = std::make_unique<Collator>(*line.locale);
-        } catch (const Exception& failure) {
-            return UsageFailure("invalid locale '" + *line.locale + "': " + failure.what());
-        }
+        // ICU would quietly rank by the root collation instead.
+        if (!Collator::IsKnownLocale(*line.locale))
+            return UsageFailure("unknown locale " + ShownLocale(*line.locale));
+        chosen = std::make_unique<Collator>(*line.locale);
+    } else {
+        std::optional<Collator::LocaleSetting> unusable;
+        chosen = Collator::ForUserLocale(&unusable);
+        if (unusable)
+            PrintError(unusable->variable + ": cannot use locale " + ShownLocale(unusable->value) +
+                       "; using the root collation");
     }
-    const Collator& collator = chosen ? *chosen : Collator::UserDefault();
+    const Collator& collator = *chosen;
 
     const std::vector<std::string> names = line.inputs.empty() ? std::vector<std::string>{"-"} : line.inputs;
     const std::size_t expectedBytes = JoinedInput::ExpectedSize(names);

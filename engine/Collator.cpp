@@ -6,8 +6,12 @@
 #include <vector>
 
 #include <unicode/ucol.h>
+#include <unicode/uloc.h>
+#include <unicode/ures.h>
 #include <unicode/uset.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include "Exception.h"
 
@@ -15,14 +19,19 @@ namespace lexitally {
 
 namespace {
 
+// "en_US.UTF-8@euro" -> "en_US".
+std::string_view BaseName(std::string_view posixName) { return posixName.substr(0, posixName.find_first_of(".@")); }
+
+bool IsRootName(std::string_view base)
+{
+    return base.empty() || base == "C" || base == "POSIX" || base == "en_US_POSIX";
+}
+
 // "en_US.UTF-8@euro" -> "en_US"; the POSIX defaults -> "" (root).
 std::string IcuLocaleId(std::string_view posixName)
 {
-    const auto cut = posixName.find_first_of(".@");
-    std::string_view base = posixName.substr(0, cut);
-    if (base.empty() || base == "C" || base == "POSIX" || base == "en_US_POSIX")
-        return {};
-    return std::string(base);
+    const std::string_view base = BaseName(posixName);
+    return IsRootName(base) ? std::string() : std::string(base);
 }
 
 void ThrowIfFailed(UErrorCode status)
@@ -33,17 +42,59 @@ void ThrowIfFailed(UErrorCode status)
         throw Exception(std::string("Collation failed: ") + u_errorName(status));
 }
 
-// UTF-8 to UTF-16 with U+FFFD for ill-formed sequences, the way ICU's UTF-8
-// comparison reads them.
+// The lone surrogates that stand for the bytes of ill-formed sequences,
+// which are all 0x80 or above.
+constexpr UChar EscapedByteBase = 0xDC00;
+
+// UTF-8 that holds ill-formed sequences to UTF-16, each of their bytes as
+// EscapedByteBase plus its value; returns the UTF-16 length. `out` has room
+// for one unit per byte.
+int32_t ToUtf16EscapingBytes(std::string_view text, UChar* out)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t written = 0;
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c >= 0) {
+            U16_APPEND_UNSAFE(out, written, c);
+            continue;
+        }
+        for (int32_t k = start; k < i; ++k)
+            out[written++] = static_cast<UChar>(EscapedByteBase + bytes[k]);
+    }
+    return written;
+}
+
+// UTF-8 to UTF-16. ICU's converter marks where ill-formed sequences were,
+// so a well-formed text, nearly every one, is converted once.
 void ToUtf16(std::string_view text, std::vector<UChar>& out)
 {
     out.resize(text.size() + 1);
     int32_t length = 0;
+    int32_t substitutions = 0;
     UErrorCode status = U_ZERO_ERROR;
     u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, text.data(),
-                         static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+                         static_cast<int32_t>(text.size()), 0xFFFD, &substitutions, &status);
     ThrowIfFailed(status);
+    if (substitutions != 0)
+        length = ToUtf16EscapingBytes(text, out.data());
     out.resize(static_cast<std::size_t>(length));
+}
+
+bool IsWellFormed(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -147,9 +198,18 @@ std::unique_ptr<Collator> Collator::Clone() const
 int Collator::Compare(std::string_view a, std::string_view b) const
 {
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult result =
-        ucol_strcollUTF8(collator_.get(), a.data(), static_cast<int32_t>(a.size()), b.data(),
-                         static_cast<int32_t>(b.size()), &status);
+    UCollationResult result = UCOL_EQUAL;
+    if (IsWellFormed(a) && IsWellFormed(b)) {
+        result = ucol_strcollUTF8(collator_.get(), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                  static_cast<int32_t>(b.size()), &status);
+    } else {
+        // ICU's UTF-8 comparison would read every ill-formed sequence as U+FFFD.
+        std::vector<UChar> first, second;
+        ToUtf16(a, first);
+        ToUtf16(b, second);
+        result = ucol_strcoll(collator_.get(), first.data(), static_cast<int32_t>(first.size()), second.data(),
+                              static_cast<int32_t>(second.size()));
+    }
     ThrowIfFailed(status);
     return result == UCOL_LESS ? -1 : result == UCOL_EQUAL ? 0 : 1;
 }
@@ -195,20 +255,72 @@ std::string Collator::SortKey(std::string_view text) const
     return key;
 }
 
-std::string Collator::UserLocaleName()
+bool Collator::IsKnownLocale(std::string_view locale)
+{
+    const std::string_view base = BaseName(locale);
+    if (IsRootName(base))
+        return !base.empty() || locale.empty();  // ".UTF-8" and "../../etc" name none
+    // ICU would read other characters as separators or leave them out,
+    // taking the name for another.
+    const auto isIdCharacter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    };
+    if (!std::all_of(base.begin(), base.end(), isIdCharacter))
+        return false;
+    const std::string id(base);
+
+    UErrorCode status = U_ZERO_ERROR;
+    ures_close(ures_open(nullptr, id.c_str(), &status));
+    if (status == U_ZERO_ERROR)
+        return true;  // ICU has data for this very locale, or an alias for it
+    if (U_FAILURE(status))
+        return false;
+
+    // ICU fell back to a more general locale; the name still counts when it
+    // only adds a region ICU knows to a language whose collation ICU finds
+    // ("fy_DE").
+    status = U_ZERO_ERROR;
+    const std::unique_ptr<UCollator, Closer> collator(ucol_open(id.c_str(), &status));
+    if (U_FAILURE(status))
+        return false;
+    const char* valid = ucol_getLocaleByType(collator.get(), ULOC_VALID_LOCALE, &status);
+    if (U_FAILURE(status) || valid == nullptr || *valid == '\0' || std::string_view(valid) == "root")
+        return false;
+    char part[ULOC_FULLNAME_CAPACITY];
+    if (uloc_getVariant(id.c_str(), part, sizeof part, &status) != 0 || U_FAILURE(status))
+        return false;
+    const int32_t regionLength = uloc_getCountry(id.c_str(), part, sizeof part, &status);
+    return U_SUCCESS(status) && (regionLength == 0 || *uloc_getISO3Country(id.c_str()) != '\0');
+}
+
+Collator::LocaleSetting Collator::UserLocale()
 {
     for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
         const char* value = std::getenv(variable);
         if (value != nullptr && *value != '\0')
-            return value;
+            return {variable, value};
     }
-    return "C";
+    return {"", "C"};
+}
+
+std::unique_ptr<Collator> Collator::ForUserLocale(std::optional<LocaleSetting>* unusable)
+{
+    LocaleSetting setting = UserLocale();
+    try {
+        return std::make_unique<Collator>(setting.value);
+    } catch (const OutOfMemoryError&) {
+        throw;
+    } catch (const Exception&) {
+        if (unusable != nullptr)
+            *unusable = std::move(setting);
+        return std::make_unique<Collator>("");
+    }
 }
 
 const Collator& Collator::UserDefault()
 {
-    static const Collator collator(UserLocaleName());
-    return collator;
+    static const std::unique_ptr<Collator> collator = ForUserLocale();
+    return *collator;
 }
 
 int CompareIgnoringCase(std::string_view a, std::string_view b, const Collator& collator)

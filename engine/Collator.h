@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,11 @@ namespace lexitally {
 // The linguistic comparison behind every lookup and sort of words: ICU
 // collation in a locale at secondary strength, so letter case is ignored and
 // accents are not ("Café" equals "CAFÉ", "café" differs from "cafe").
-// Texts are UTF-8; ill-formed sequences compare as U+FFFD.
+// Texts are UTF-8. A byte that is not part of well-formed UTF-8 stands for a
+// character of its own, the lone surrogate U+DC00 plus its value (as Python's
+// surrogateescape keeps such bytes), which no well-formed text can hold: such
+// bytes compare by their values, after the letters of every script, and
+// have no case.
 class Collator {
 public:
     // `locale` is a POSIX or ICU locale name such as "en_US.UTF-8" or "de_DE".
@@ -54,11 +59,31 @@ public:
     // The ICU locale id in use ("" for the root collation).
     const std::string& LocaleId() const { return localeId_; }
 
+    // Whether ICU knows `locale`, a name as the constructor takes it, for
+    // the user to choose: the root names above, or a name ICU has locale data
+    // for, or one whose collation ICU finds and whose region, if any, ICU
+    // knows and which has no variant. Unknown, ICU would fall back silently to
+    // the root collation ("xx_YY", "../../etc") or take a part as something
+    // else ("de__DE": German with a variant named "DE").
+    static bool IsKnownLocale(std::string_view locale);
+
+    // A locale setting of the user's environment.
+    struct LocaleSetting {
+        std::string variable;  // "LC_ALL", "LC_COLLATE" or "LANG"; empty when none is set
+        std::string value;     // "C" when none is set
+    };
     // The collation locale of the user's environment: the first non-empty of
     // LC_ALL, LC_COLLATE and LANG.
-    static std::string UserLocaleName();
+    static LocaleSetting UserLocale();
+    static std::string UserLocaleName() { return UserLocale().value; }
 
-    // The collator for UserLocaleName(), created on first use.
+    // The collator for UserLocale(), or for the root collation when ICU
+    // cannot use that locale (a name longer than ICU takes, say): a setting
+    // of the environment must not keep the program from working. `unusable`,
+    // when given, then receives the setting that was passed over.
+    static std::unique_ptr<Collator> ForUserLocale(std::optional<LocaleSetting>* unusable = nullptr);
+
+    // ForUserLocale(), created on first use.
     static const Collator& UserDefault();
 
 private:

@@ -34,6 +34,7 @@ constexpr FileFailureKind FileFailures[] = {
     {EISDIR, FileErrorCode::AccessDenied, AccessDenied},       // a folder chosen as the file
     {ETXTBSY, FileErrorCode::AccessDenied, AccessDenied},      // a program that is running
     {EBUSY, FileErrorCode::AccessDenied, AccessDenied},        // in use by the system, e.g. a mount point
+    {EWOULDBLOCK, FileErrorCode::AccessDenied, AccessDenied},  // every new file held by another process at once
     {ENOSPC, FileErrorCode::DiskFull, DiskFull},         // no room for the file or its data
     {EDQUOT, FileErrorCode::DiskFull, DiskFull},         // the user's quota is used up
     {EIO, FileErrorCode::DiskFull, DiskFull},            // the medium failed

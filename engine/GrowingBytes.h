@@ -1,26 +1,27 @@
 #pragma once
 
-#include <algorithm>
-#include <cstdlib>
+#include <cstddef>
 #include <cstring>
-#include <new>
 #include <string_view>
 #include <utility>
 
 namespace lexitally {
 
-// Bytes appended at the end, in a block grown with realloc: the last block of
-// the heap, or one mapped on its own, grows where it is, without a copy and
-// without leaving its old block behind. That matters for one word that a
-// whole text makes up, which arrives piece by piece.
+// Bytes appended at the end, for one word that a whole text may make up and
+// that arrives piece by piece. A short content lives in a malloc block; a
+// long one in a mapping of its own, grown with mremap, which moves pages
+// instead of copying bytes and leaves no old block behind: the word is held
+// once while it grows, whatever malloc's thresholds are, and the room not yet
+// written costs only address space.
 class GrowingBytes {
 public:
     GrowingBytes() = default;
-    ~GrowingBytes() { std::free(data_); }
+    ~GrowingBytes() { Release(); }
     GrowingBytes(GrowingBytes&& other) noexcept
         : data_(std::exchange(other.data_, nullptr)),
           size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0))
+          capacity_(std::exchange(other.capacity_, 0)),
+          mapped_(std::exchange(other.mapped_, false))
     {
     }
     GrowingBytes& operator=(GrowingBytes&& other) noexcept
@@ -28,6 +29,7 @@ public:
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);
         std::swap(capacity_, other.capacity_);
+        std::swap(mapped_, other.mapped_);
         return *this;
     }
     GrowingBytes(const GrowingBytes&) = delete;
@@ -48,19 +50,16 @@ public:
     bool empty() const { return size_ == 0; }
 
 private:
-    void Grow(std::size_t needed)
-    {
-        const std::size_t capacity = std::max({needed, capacity_ + capacity_ / 2, std::size_t{64}});
-        void* grown = std::realloc(data_, capacity);
-        if (grown == nullptr)
-            throw std::bad_alloc();
-        data_ = static_cast<char*>(grown);
-        capacity_ = capacity;
-    }
+    // From this capacity on, the bytes have a mapping of their own.
+    static constexpr std::size_t MapFrom = std::size_t{1} << 20;
+
+    void Grow(std::size_t needed);
+    void Release() noexcept;
 
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    bool mapped_ = false;
 };
 
 }  // namespace lexitally

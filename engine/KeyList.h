@@ -29,6 +29,16 @@ public:
         append(bytes_);
         ends_.push_back(bytes_.size());
     }
+    // AddWith() for a key that may not exist: when `append` returns false,
+    // having appended nothing, no key is added.
+    template <typename Append>
+    bool AddIf(Append append)
+    {
+        if (!append(bytes_))
+            return false;
+        ends_.push_back(bytes_.size());
+        return true;
+    }
     std::string_view operator[](std::size_t i) const
     {
         const std::size_t begin = i == 0 ? 0 : ends_[i - 1];

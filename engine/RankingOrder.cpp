@@ -87,21 +87,26 @@ private:
         bool merged = false;           // counted into an ASCII word
     };
 
-    // The byte-class key of `text`; false when a byte has no class.
-    bool ClassKey(std::string_view text, std::string& key) const
+    // Appends the byte-class key of `text` to `key`; false, appending
+    // nothing, when a byte has no class.
+    bool AppendClassKey(std::string_view text, std::string& key) const
     {
         if (!collator_.HasAsciiClasses())
             return false;
-        key.resize(text.size());
-        char* out = key.data();
+        const std::size_t start = key.size();
+        key.resize(start + text.size());
+        char* const begin = key.data() + start;
+        char* out = begin;
         for (unsigned char byte : text) {
             const std::uint8_t cls = collator_.AsciiClass(byte);
-            if (cls == 0)
+            if (cls == 0) {
+                key.resize(start);
                 return false;
+            }
             *out = static_cast<char>(cls);
             out += cls != Collator::IgnorableAscii;
         }
-        key.resize(static_cast<std::size_t>(out - key.data()));
+        key.resize(start + static_cast<std::size_t>(out - begin));
         return true;
     }
 
@@ -124,6 +129,16 @@ private:
     void GroupSpellings()
     {
         const std::size_t spellings = table_.SpellingCount();
+        // A lone spelling has nothing to be grouped with or ordered against,
+        // so it goes without a key, which for one huge word (a text with no
+        // delimiter, say) would take as much memory as the word or more.
+        if (spellings == 1) {
+            KeyList empty;
+            empty.Add({});
+            icuKeys_.Number(std::move(empty));
+            words_.push_back(Word{table_.SpellingOccurrences(0), 0, 0, 0, false});
+            return;
+        }
         std::vector<std::uint32_t> asciiKeyOf(spellings, None);
         std::vector<std::uint32_t> others;
         // Each half notes its keys in an array of its own: sharing one, the
@@ -139,16 +154,6 @@ private:
         }
         std::vector<std::uint32_t>().swap(secondHalfKeyOf);
 
-        // A lone spelling has nothing to be grouped with or ordered against,
-        // so it goes without its key, which for one huge word (a text with
-        // no delimiter, say) would cost several times the text in memory.
-        if (spellings == 1 && others.size() == 1) {
-            KeyList empty;
-            empty.Add({});
-            icuKeys_.Number(std::move(empty));
-            words_.push_back(Word{table_.SpellingOccurrences(0), 0, 0, 0, false});
-            return;
-        }
         const std::vector<std::uint32_t> icuNumberOf = NumberIcuKeys(others);
         std::vector<std::uint32_t>().swap(others);
 
@@ -209,13 +214,11 @@ private:
         keys.Reserve(mine.size(), bytes);
         std::vector<std::uint32_t> keyed;  // the spellings that have a class key
         keyed.reserve(mine.size());
-        std::string classes;
-        for (const std::uint32_t k : mine) {
-            if (ClassKey(table_.SpellingText(k), classes)) {
-                keys.Add(classes);
+        // Written where the list keeps them: a long word's key is not
+        // made twice over.
+        for (const std::uint32_t k : mine)
+            if (keys.AddIf([&](std::string& into) { return AppendClassKey(table_.SpellingText(k), into); }))
                 keyed.push_back(k);
-            }
-        }
         std::vector<std::uint32_t>().swap(mine);
         const std::vector<std::uint32_t> numbers = ascii_[half].keys.Number(std::move(keys));
         const std::uint32_t halfBit = half == 0 ? 0 : HalfBit;
@@ -374,7 +377,7 @@ private:
         // ASCII items compare by the classes of word, "=" and count: as their
         // words do, except within runs that share a prefix (see OrderByIcuKeys).
         std::string suffix;
-        ClassKey("=" + std::to_string(count), suffix);
+        AppendClassKey("=" + std::to_string(count), suffix);
         std::vector<WordNumber> orderedAscii = std::move(ascii);
         for (std::size_t start = 0; start < orderedAscii.size();) {
             const std::string_view root = KeyOf(words_[orderedAscii[start]]);

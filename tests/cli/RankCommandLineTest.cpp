@@ -5,25 +5,33 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <random>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "Collator.h"
 #include "FakeWindow.h"
+#include "FileDescriptor.h"
 #include "RankingRun.h"
 #include "SaveGridToFile.h"
 #include "TestFiles.h"
@@ -41,7 +49,8 @@ using testfiles::WriteFile;
 const std::string Usage = "Try 'lexitally-rank --help' for more information.\n";
 
 struct Outcome {
-    int status = -1;
+    int status = -1;  // 128 + the signal's number for a program a signal ended
+    int signal = 0;   // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
@@ -53,6 +62,11 @@ struct Invocation {
     std::optional<fs::path> outputFile{};  // standard output into this file instead of a capture
     std::string localeVariable = "C.UTF-8";
     std::vector<std::string> environment{};  // more NAME=VALUE entries
+    std::optional<uid_t> user{};             // run as this user (and group), as `setpriv` runs it
+    // Called while the program runs, once the input is written, and before
+    // standard input is closed unless `closeInputFirst`.
+    std::function<void(pid_t)> whileRunning{};
+    bool closeInputFirst = true;
 };
 
 class RankCommandLine : public ::testing::Test {
@@ -61,6 +75,8 @@ protected:
     {
         root_ = testfiles::NewTempFolder("lexitally-cli");
         ASSERT_FALSE(root_.empty());
+        // Other users run the program in the work folder too.
+        ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
         work_ = root_ / "work";
         fs::create_directory(work_);
     }
@@ -100,6 +116,10 @@ protected:
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
         std::vector<std::string> argStrings{"lexitally-rank"};
+        if (call.user) {
+            const std::string id = std::to_string(*call.user);
+            argStrings = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", LEXITALLY_RANK_PATH};
+        }
         argStrings.insert(argStrings.end(), call.args.begin(), call.args.end());
         std::vector<char*> argv;
         for (std::string& arg : argStrings)
@@ -113,7 +133,9 @@ protected:
         envp.push_back(nullptr);
 
         pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, LEXITALLY_RANK_PATH, &actions, &attributes, argv.data(), envp.data());
+        const int spawned = call.user ? posix_spawnp(&pid, "setpriv", &actions, &attributes, argv.data(), envp.data())
+                                      : posix_spawn(&pid, LEXITALLY_RANK_PATH, &actions, &attributes, argv.data(),
+                                                    envp.data());
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         close(pipeFds[0]);
@@ -133,13 +155,19 @@ protected:
                 break;
             pending.remove_prefix(static_cast<std::size_t>(written));
         }
-        close(pipeFds[1]);
+        if (call.closeInputFirst)
+            close(pipeFds[1]);
+        if (call.whileRunning)
+            call.whileRunning(pid);
+        if (!call.closeInputFirst)
+            close(pipeFds[1]);
 
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         Outcome outcome;
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         outcome.out = call.outputFile ? std::string() : ReadFile(outPath);
         outcome.err = ReadFile(errPath);
         return outcome;
@@ -296,7 +324,7 @@ TEST_F(RankCommandLine, FailsWithoutTouchingTheOutputFile)
     const Case cases[] = {
         {{"a.txt", "-o", "missing/out.txt"}, "lexitally-rank: missing/out.txt: Invalid filename\n"},
         {{"a.txt", "-o", "folder"}, "lexitally-rank: folder: Access denied\n"},
-        {{"a.txt", "-o", ""}, "lexitally-rank: : Invalid filename\n"},
+        {{"a.txt", "-o", ""}, "lexitally-rank: '': Invalid filename\n"},
         {{"a.txt", "missing.txt", "-o", "out.txt"}, "lexitally-rank: missing.txt: No such file or directory\n"},
         {{"folder", "-o", "out.txt"}, "lexitally-rank: folder: Is a directory\n"},
     };
@@ -359,6 +387,129 @@ TEST_F(RankCommandLine, ReportsAStandardOutputThatRefusesTheResults)
     }
 }
 
+// An environment whose locale ICU cannot use ranks by the root collation,
+// and says so once.
+TEST_F(RankCommandLine, PassesOverAnEnvironmentLocaleIcuCannotUse)
+{
+    const std::string tooLong(200, 'a');
+    const std::string shown = "'" + std::string(64, 'a') + "'... (200 bytes)";
+    const std::string text = "z \xC3\xB6 a A";
+    struct Case {
+        std::string localeVariable;  // LC_ALL
+        std::vector<std::string> environment;
+        std::string message;
+        const char* locale;  // of the ranking
+    };
+    const Case cases[] = {
+        {"", {"LANG=" + tooLong}, "LANG: cannot use locale " + shown, "C"},
+        {tooLong, {"LANG=sv_SE.UTF-8"}, "LC_ALL: cannot use locale " + shown, "C"},
+        {"", {"LC_COLLATE=sv_SE" + tooLong, "LANG=sv_SE.UTF-8"},
+         "LC_COLLATE: cannot use locale 'sv_SE" + std::string(59, 'a') + "'... (205 bytes)", "C"},
+        {"", {"LC_COLLATE=sv_SE.UTF-8", "LANG=" + tooLong}, "", "sv_SE"},
+        {"", {"LANG=sv_SE.UTF-8"}, "", "sv_SE"},
+        {"", {"LANG=xx_YY"}, "", "C"},  // ICU takes it, for its root collation
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Outcome outcome =
+            Run({.args = {"--words"}, .input = text, .localeVariable = c.localeVariable, .environment = c.environment});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, (c.message.empty() ? "" : "lexitally-rank: " + c.message + "; using the root collation\n") +
+                                   "words: 4\n");
+        EXPECT_TRUE(outcome.out == WindowSave(text, c.locale)) << outcome.out;
+    }
+    // Swedish sorts "ö" after "z": the two rankings differ.
+    EXPECT_NE(WindowSave(text, "C"), WindowSave(text, "sv_SE"));
+}
+
+TEST_F(RankCommandLine, RefusesALocaleIcuDoesNotKnow)
+{
+    const std::string old = "results of an earlier run\r\n";
+    const std::string tooLong(200, 'a');
+    const std::pair<std::string, std::string> cases[] = {
+        {"xx_YY", "'xx_YY'"},
+        {"../../etc", "'../../etc'"},
+        {"de__DE", "'de__DE'"},
+        {"de_DE\n\x1B[2J", "'de_DE'$'\\n\\033''[2J'"},
+        {tooLong, "'" + std::string(64, 'a') + "'... (200 bytes)"},
+    };
+    for (const auto& [locale, shown] : cases) {
+        SCOPED_TRACE(shown);
+        const std::string message = "lexitally-rank: unknown locale " + shown + "\n" + Usage;
+        for (const bool outputExists : {true, false}) {
+            if (outputExists)
+                Put("out.txt", old);
+            const Outcome outcome = Run({.args = {"--locale", locale, "-o", "out.txt"}, .input = "some words"});
+            EXPECT_EQ(outcome.status, 2);
+            EXPECT_EQ(outcome.out, "");
+            EXPECT_EQ(outcome.err, message);
+            EXPECT_EQ(NamesIn(work_), outputExists ? std::vector<std::string>{"out.txt"} : std::vector<std::string>{});
+            if (outputExists) {
+                EXPECT_EQ(ReadFile(work_ / "out.txt"), old);
+                fs::remove(work_ / "out.txt");
+            }
+        }
+        const Outcome outcome = Run({.args = {"--locale=" + locale}, .input = "some words"});
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, message);
+    }
+    // Names ICU knows, in POSIX spelling too, rank as the window does in them.
+    for (const char* locale : {"de_DE", "sv_SE", "tr_TR", "ja_JP", "en", "C", "POSIX", "root", "de_DE.UTF-8",
+                               "de_DE@euro"}) {
+        SCOPED_TRACE(locale);
+        const Outcome outcome = Run({.args = {"--locale", locale}, .input = "z \xC3\xB6 Z o I \xC4\xB1"});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_TRUE(outcome.out == WindowSave("z \xC3\xB6 Z o I \xC4\xB1", locale)) << outcome.out;
+    }
+}
+
+// Names reach the terminal quoted as the shell would read them back, never
+// with their control characters raw.
+TEST_F(RankCommandLine, QuotesNamesInMessages)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"a\nb.txt"}, 1, "lexitally-rank: 'a'$'\\n''b.txt': No such file or directory\n"},
+        {{"\x1B]0;x\x07"}, 1, "lexitally-rank: $'\\033'']0;x'$'\\a': No such file or directory\n"},
+        {{"my notes.txt"}, 1, "lexitally-rank: 'my notes.txt': No such file or directory\n"},
+        {{"it's"}, 1, "lexitally-rank: 'it'\\''s': No such file or directory\n"},
+        {{"caf\xC3\xA9.txt"}, 1, "lexitally-rank: caf\xC3\xA9.txt: No such file or directory\n"},
+        {{"caf\xE9\xC2\x9B.txt"}, 1, "lexitally-rank: 'caf'$'\\351\\302\\233''.txt': No such file or directory\n"},
+        {{"a.txt", "-o", "no\x1B[1mdir/out.txt"}, 1, "lexitally-rank: 'no'$'\\033''[1mdir/out.txt': Invalid filename\n"},
+        {{"--bo\x1Bgus"}, 2, "lexitally-rank: unrecognized option '--bo'$'\\033''gus'\n" + Usage},
+        {{"-\x01"}, 2, "lexitally-rank: invalid option -- $'\\001'\n" + Usage},
+    };
+    Put("a.txt", "words");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        const Outcome outcome = Run({.args = c.args});
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(NamesIn(work_), std::vector<std::string>{"a.txt"});
+    }
+}
+
+TEST_F(RankCommandLine, KeepsWordsApartThatDifferInBytesThatAreNotUtf8)
+{
+    // Listed most frequent first, ties in reverse order of their bytes.
+    const Outcome outcome = Run({.input = "x\xFF x\xFE x\x80 x\xE9 x\xC3 X\xC3\n"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out,
+              "Word\t\tFrequency\t\tRank\r\n"
+              "X\xC3\t\t2\t\t1\r\n"
+              "x\xFF\t\t1\t\t2\r\n"
+              "x\xFE\t\t1\t\t3\r\n"
+              "x\xE9\t\t1\t\t4\r\n"
+              "x\x80\t\t1\t\t5\r\n");
+}
+
 // Where lexitally-rank carries ICU's code, it reads ICU's data from the data
 // library's file itself. A file of that name that is no such library, found
 // first on LD_LIBRARY_PATH, is passed over without harm, as the dynamic
@@ -389,6 +540,124 @@ TEST_F(RankCommandLine, PassesOverAFileThatIsNoIcuDataLibrary)
         EXPECT_TRUE(outcome.out == WindowSave("b a b")) << "output differs from the window's Save";
     }
 #endif
+}
+
+// lexitally-rank -o as a user of a folder that everybody may write to, with
+// the sticky bit (as /tmp), where another user planted a symbolic link.
+TEST_F(RankCommandLine, OutputThroughAnotherUsersLinkInASharedFolderIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users";
+    constexpr uid_t UserA = 1001;
+    constexpr uid_t UserB = 1002;
+    struct Case {
+        const char* what;
+        std::optional<uid_t> user;  // none: root
+        uid_t linkOwner;
+        const char* target;
+        int status;
+        std::string err;
+    };
+    const std::string denied = "lexitally-rank: shared/out.txt: Access denied\n";
+    const Case cases[] = {
+        {"a user, another user's link to the user's file", UserA, UserB, "a-home/data.txt", 1, denied},
+        {"root, another user's link to root's file", std::nullopt, UserB, "root-only/victim.conf", 1, denied},
+        {"a user, the user's own link", UserA, UserA, "a-home/data.txt", 0, ""},
+    };
+    Put("a.txt", "b a b");
+    const std::string old = "results of an earlier run\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directory(work_ / "a-home");
+        fs::create_directory(work_ / "root-only");
+        fs::create_directory(work_ / "shared");
+        Put("a-home/data.txt", old);
+        Put("root-only/victim.conf", old);
+        ASSERT_EQ(chown((work_ / "a-home").c_str(), UserA, UserA), 0);
+        ASSERT_EQ(chown((work_ / "a-home" / "data.txt").c_str(), UserA, UserA), 0);
+        ASSERT_EQ(chmod((work_ / "root-only").c_str(), 0700), 0);
+        ASSERT_EQ(chmod((work_ / "root-only" / "victim.conf").c_str(), 0600), 0);
+        ASSERT_EQ(chmod((work_ / "shared").c_str(), 01777), 0);
+        fs::create_symlink(work_ / c.target, work_ / "shared" / "out.txt");
+        ASSERT_EQ(lchown((work_ / "shared" / "out.txt").c_str(), c.linkOwner, c.linkOwner), 0);
+
+        const Outcome outcome = Run({.args = {"a.txt", "-o", "shared/out.txt"}, .user = c.user});
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(ReadFile(work_ / c.target), c.status == 0 ? WindowSave("b a b") : old);
+        EXPECT_EQ(fs::read_symlink(work_ / "shared" / "out.txt"), work_ / c.target);
+        EXPECT_EQ(NamesIn(work_ / "shared"), std::vector<std::string>{"out.txt"});
+        EXPECT_EQ(NamesIn(work_ / "a-home"), std::vector<std::string>{"data.txt"});
+        EXPECT_EQ(NamesIn(work_ / "root-only"), std::vector<std::string>{"victim.conf"});
+        for (const char* folder : {"a-home", "root-only", "shared"})
+            fs::remove_all(work_ / folder);
+    }
+}
+
+// Waits up to 20 seconds for a name starting with `prefix` to be made in the
+// folder that `watch` (an inotify descriptor) watches.
+bool WaitForNewName(int watch, const std::string& prefix)
+{
+    alignas(inotify_event) char events[64 * 1024];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{watch, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0)
+            continue;
+        const ssize_t length = read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if (event->len > 0 && std::string(event->name).starts_with(prefix))
+                return true;
+        }
+    }
+    return false;
+}
+
+// SIGINT or SIGTERM while the text still comes through a pipe, or the moment
+// the results file has been made under its temporary name: the old file
+// stays, nothing else is left, and the status says which signal ended it.
+TEST_F(RankCommandLine, InterruptedOutputLeavesNothingBehind)
+{
+    // Enough distinct words for results of some megabytes, which take a
+    // while to write.
+    std::string manyWords;
+    for (int i = 0; i < 600000; ++i)
+        manyWords += "w" + std::to_string(i) + " ";
+    const std::string old = "results of an earlier run\r\n";
+    for (const int signalNumber : {SIGINT, SIGTERM}) {
+        for (const bool whileWriting : {false, true}) {
+            SCOPED_TRACE(std::string(strsignal(signalNumber)) + (whileWriting ? " while writing" : " while reading"));
+            Put("out.txt", old);
+            const FileDescriptor watch(inotify_init1(IN_CLOEXEC));
+            ASSERT_GE(inotify_add_watch(watch.Get(), work_.c_str(), IN_CREATE), 0);
+            bool signalled = false;
+            Invocation call{.args = {"-o", "out.txt"}};
+            if (whileWriting) {
+                call.input = manyWords;
+                call.whileRunning = [&](pid_t pid) {
+                    signalled = WaitForNewName(watch.Get(), ".out.txt.lexitally-") && kill(pid, signalNumber) == 0;
+                };
+            } else {
+                call.input = "words that come ";
+                call.closeInputFirst = false;
+                call.whileRunning = [&](pid_t pid) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // it waits for the rest
+                    signalled = kill(pid, signalNumber) == 0;
+                };
+            }
+            const Outcome outcome = Run(call);
+            ASSERT_TRUE(signalled);
+            EXPECT_EQ(outcome.signal, signalNumber) << "status " << outcome.status << ": " << outcome.err;
+            EXPECT_EQ(outcome.err, "");
+            EXPECT_EQ(ReadFile(work_ / "out.txt"), old);
+            EXPECT_EQ(NamesIn(work_), std::vector<std::string>{"out.txt"});
+            for (const std::string& name : NamesIn(work_))
+                fs::remove(work_ / name);  // whatever a failure left, out of the next case's way
+        }
+    }
 }
 
 }  // namespace

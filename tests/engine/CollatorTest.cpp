@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "Collator.h"
 
@@ -71,7 +74,8 @@ TEST(Collator, SortKeysAgreeWithComparisonOnRandomTexts)
     std::mt19937 random(7);
     const std::vector<std::string> pieces = {"a", "A", "b", "\xC3\xA9", "\xC3\x89", "e", "E", "!", "1",
                                              "\xD0\xB4", "\xD0\x94", "\xC3", "\xFF", "\x01", "=",
-                                             "\xE2\x80\x9C", "\xC3\x9F", "ss"};
+                                             "\xE2\x80\x9C", "\xC3\x9F", "ss", "\xFE", "\x80", "\xE9",
+                                             "\xED\xA0\x80", "\xE2\x82", "\xEF\xBF\xBD"};
     const auto randomText = [&] {
         std::string text;
         for (int n = static_cast<int>(random() % 5); n >= 0; --n)
@@ -83,6 +87,122 @@ TEST(Collator, SortKeysAgreeWithComparisonOnRandomTexts)
         const std::string b = randomText();
         ASSERT_EQ(Sign(english.SortKey(a).compare(english.SortKey(b))), english.Compare(a, b))
             << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
+    }
+}
+
+// ICU alone reads every ill-formed sequence as U+FFFD, which would make
+// different words one.
+TEST(Collator, IllFormedBytesCompareByTheirValues)
+{
+    const Collator english("en_US");
+    const Collator swedish("sv_SE");
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    };
+    const Case cases[] = {
+        {"x\x80", "x\xC3", -1},
+        {"x\xC3", "x\xE9", -1},
+        {"x\xE9", "x\xFE", -1},
+        {"x\xFE", "x\xFF", -1},
+        {"x\xFF", "X\xFF", 0},                // the letter's case still does not count
+        {"x\xFF", "x\xEF\xBF\xBD", -1},       // a real U+FFFD, which sorts last of all
+        {"x\xC3", "x\xC3\xA9", 1},             // after the letters: "xé" is well-formed
+        {"\xE2\x82", "\xE2\x83", -1},         // a sequence cut short, byte by byte
+        {"\xE2\x82", "\xE2\x82\xAC", 1},      // ... which differs from the whole "€"
+        {"\xED\xA0\x80", "\xED\xA0\x81", -1},  // a surrogate's encoding is ill-formed too
+        {"a\xFF" "b", "a\xFF" "B", 0},
+        {"caf\xE9", "cafe", 1},
+    };
+    for (const Collator* collator : {&english, &swedish}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(std::string(c.a)) + " vs " + testing::PrintToString(std::string(c.b)));
+            EXPECT_EQ(collator->Compare(c.a, c.b), c.order);
+            EXPECT_EQ(collator->Compare(c.b, c.a), -c.order);
+            EXPECT_EQ(Sign(collator->SortKey(c.a).compare(collator->SortKey(c.b))), c.order);
+        }
+    }
+}
+
+TEST(Collator, KnowsTheLocalesIcuHasAndNoOthers)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"de_DE", true},        {"sv_SE", true},      {"tr_TR", true},     {"ja_JP", true},
+        {"en", true},           {"root", true},       {"C", true},         {"POSIX", true},
+        {"C.UTF-8", true},      {"", true},           {"de_DE.UTF-8", true}, {"de_DE@euro", true},
+        {"fy_DE", true},        {"es_419", true},     {"en-US", true},
+        {"xx_YY", false},       {"../../etc", false}, {"de__DE", false},   {"de_XX", false},
+        {".UTF-8", false},      {"de/DE", false},     {"de DE", false},    {std::string(200, 'a'), false},
+    };
+    for (const auto& [name, known] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Collator::IsKnownLocale(name), known);
+        if (known) {
+            EXPECT_NO_THROW(Collator collator(name));
+        }
+    }
+}
+
+// Sets environment variables for the life of the object, then restores them.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const std::vector<std::pair<std::string, std::string>>& values)
+    {
+        for (const char* name : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+        for (const auto& [name, value] : values)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(Collator, UnusableUserLocaleFallsBackToTheRootCollation)
+{
+    const std::string tooLong(200, 'a');
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> environment;
+        const char* unusable;  // the variable passed over, if any
+        bool swedish;          // else the root collation
+    };
+    const Case cases[] = {
+        {{{"LANG", tooLong}}, "LANG", false},
+        {{{"LC_ALL", tooLong}, {"LANG", "sv_SE.UTF-8"}}, "LC_ALL", false},
+        {{{"LC_ALL", ""}, {"LC_COLLATE", "sv_SE" + tooLong}}, "LC_COLLATE", false},
+        {{{"LANG", "sv_SE.UTF-8"}}, nullptr, true},
+        {{{"LC_COLLATE", "sv_SE"}, {"LANG", tooLong}}, nullptr, true},
+        {{}, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unusable ? c.unusable : "usable");
+        const ScopedEnvironment environment(c.environment);
+        std::optional<Collator::LocaleSetting> unusable;
+        const std::unique_ptr<Collator> collator = Collator::ForUserLocale(&unusable);
+        ASSERT_NE(collator, nullptr);
+        EXPECT_EQ(unusable.has_value(), c.unusable != nullptr);
+        if (unusable && c.unusable) {
+            EXPECT_EQ(unusable->variable, c.unusable);
+            EXPECT_EQ(unusable->value, Collator::UserLocale().value);
+        }
+        // Swedish sorts "ö" after "z", the root collation with "o".
+        EXPECT_EQ(collator->Compare("\xC3\xB6", "z") > 0, c.swedish);
+        EXPECT_EQ(collator->Compare("the", "THE"), 0);
     }
 }
 

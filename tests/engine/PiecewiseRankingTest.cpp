@@ -115,15 +115,21 @@ TEST(PiecewiseRanking, RanksALongTextInUnevenPieces)
 }
 
 // Words longer than a piece, some of them over and over and one of them last:
-// they are counted without the pieces' copies going astray.
+// they are counted without the pieces' copies going astray. Words of
+// megabytes outgrow the heap block they start in.
 TEST(PiecewiseRanking, CountsWordsLongerThanAPiece)
 {
     const std::string w(70000, 'w');
     const std::string upper(70000, 'W');
-    const std::string text = w + " a " + w + "\r\n" + upper + " b " + std::string(90000, 'q') + " a " + w + "q";
-    for (const std::vector<std::size_t>& sizes : {std::vector<std::size_t>{4096, 1, 65536}, {200000}, {7}}) {
-        SCOPED_TRACE(testing::PrintToString(sizes));
-        ExpectSameAsTheRun(text, Cut(text, sizes));
+    const std::string megabytes(3'000'000, 'm');
+    const std::string upperMegabytes(3'000'000, 'M');
+    for (const std::string& text :
+         {w + " a " + w + "\r\n" + upper + " b " + std::string(90000, 'q') + " a " + w + "q",
+          megabytes + " a " + w + " " + upperMegabytes + " " + megabytes + "\xC3\xA9 " + upperMegabytes}) {
+        for (const std::vector<std::size_t>& sizes : {std::vector<std::size_t>{4096, 1, 65536}, {200000}, {7}}) {
+            SCOPED_TRACE(testing::PrintToString(sizes));
+            ExpectSameAsTheRun(text, Cut(text, sizes));
+        }
     }
 }
 

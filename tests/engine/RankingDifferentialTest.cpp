@@ -38,12 +38,17 @@ TEST(RankingDifferential, FastRunMatchesTheLiteralStepsOnRandomTexts)
         "\xD0\xB4\xD0\xBE\xD0\xBC", "\xD0\x94\xD0\xBE\xD0\xBC", "\xD0\xB4\xD0\xBE", "\xD0\xB4\xD0\xBE\xD0\xBC\xD0\xB0",
         "\xD1\x8F", "\xD0\xAF", "\xD0\xB5\xD1\x91", "\xD0\xB5\xD0\xB5", "\xEF\xAC\x81", "fi", "FI",
         "\xEF\xBD\x81", "a", "\xD0\xB0", "\xD1\x8F\xD0\xB1", "\xD0\xB1"};
+    // Bytes that are not UTF-8, each its own character, beside well-formed
+    // words they might be taken for.
+    const std::vector<std::string> illFormedWords = {
+        "x\xFF", "X\xFF", "x\xFE", "x\x80", "x\xE9", "x\xC3", "x\xC3\xA9", "x", "xe", "\xFF", "\xFF\xFE",
+        "\xE2\x82", "\xE2\x82\xAC", "\xED\xA0\x80", "\xEF\xBF\xBD", "caf\xE9", "CAF\xE9", "cafe", "a\xFF" "b"};
     const std::vector<std::string> gaps = {" ", " ", " ", "\r\n", ", ", "-", "\t", "'", " (", ") ", "=", "@"};
     std::mt19937 random(42);
-    for (int round = 0; round < 1200; ++round) {
+    for (int round = 0; round < 1600; ++round) {
         const Collator& collator = *collators[round % 4];
-        const std::vector<std::string>& words =
-            (round / 4) % 3 == 0 ? asciiWords : (round / 4) % 3 == 1 ? mixedWords : cyrillicWords;
+        const std::vector<std::string>* const wordLists[] = {&asciiWords, &mixedWords, &cyrillicWords, &illFormedWords};
+        const std::vector<std::string>& words = *wordLists[(round / 4) % 4];
         std::string text;
         const int count = static_cast<int>(random() % 60);
         for (int i = 0; i < count; ++i)

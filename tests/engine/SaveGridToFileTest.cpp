@@ -29,6 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcess.h"
 #include "Exception.h"
 #include "FileFailure.h"
 #include "ResultsTable.h"
@@ -42,6 +43,7 @@ namespace lexitally {
 namespace {
 
 namespace fs = std::filesystem;
+using testfiles::InChild;
 using testfiles::ReadFile;
 using testfiles::WriteFile;
 
@@ -102,57 +104,10 @@ std::string Outcome(const ResultsTable& table, const std::string& fileName)
     return Outcome([&] { SaveGridToFile(table, fileName); });
 }
 
-// Runs `body` in a forked child and returns what it returned, or why it did
-// not. The child never returns into the test framework.
-std::string InChild(const std::function<std::string()>& body)
-{
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return "pipe failed";
-    const pid_t pid = fork();
-    if (pid < 0)
-        return "fork failed";
-    if (pid == 0) {
-        alarm(30);  // a child that hangs fails the test instead of stalling it
-        close(pipeFds[0]);
-        std::string result;
-        try {
-            result = body();
-        } catch (const std::exception& e) {
-            result = std::string("child failed: ") + e.what();
-        }
-        const char* data = result.data();
-        std::size_t left = result.size();
-        while (left > 0) {
-            const ssize_t n = write(pipeFds[1], data, left);
-            if (n <= 0)
-                break;
-            data += n;
-            left -= static_cast<std::size_t>(n);
-        }
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    std::string result;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        result.append(buffer, static_cast<std::size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "child died: " + result;
-    return result;
-}
-
 // What `setpriv --reuid=65534 --regid=65534 --clear-groups` does.
 std::string BecomeNobody()
 {
-    if (setgroups(0, nullptr) != 0 || setresgid(NoGroup, NoGroup, NoGroup) != 0 ||
-        setresuid(Nobody, Nobody, Nobody) != 0)
-        return std::string("cannot become nobody: ") + std::strerror(errno);
-    return {};
+    return testfiles::BecomeUser(Nobody, NoGroup);
 }
 
 // What `unshare -m --propagation private` followed by

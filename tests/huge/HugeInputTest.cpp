@@ -70,6 +70,10 @@ struct Known {
 struct HugeCase {
     const char* name;
     std::function<std::string(Known&)> make;
+    // When set: the text starts with a long word, which lexitally-rank may
+    // hold at most this many times over, beyond what it takes for the same
+    // text with that word cut to one letter and padded with spaces.
+    double wordCopies = 0;
 };
 
 void PrintTo(const HugeCase& c, std::ostream* out) { *out << c.name; }
@@ -154,6 +158,21 @@ std::string LinesOfOneLetter(std::size_t lines, Known& known)
     return text;
 }
 
+// A word of `length` letters, in both cases, and what follows it.
+std::string LongWordOfLetters(std::size_t length, const std::string& rest, Known& known)
+{
+    std::string text(length, 'a');
+    for (std::size_t i = 0; i < length; ++i)
+        text[i] = static_cast<char>((i % 7 == 0 ? 'A' : 'a') + i % 26);
+    known.counts[Lower(text)] = 1;
+    text += rest;
+    for (std::size_t at = length; at < text.size(); ++at)
+        if (!reference::SlowIsDelimiter(static_cast<unsigned char>(text[at])))
+            ++known.counts[Lower(std::string(1, text[at]))];
+    known.distinct = known.counts.size();
+    return text;
+}
+
 const HugeCase Cases[] = {
     {"a 100 MB text", [](Known& k) { return ProseText(100 * MB, k); }},
     {"a single 10 MB word",
@@ -164,6 +183,9 @@ const HugeCase Cases[] = {
          k.distinct = 1;
          return word;
      }},
+    {"a single 128 MB word of letters", [](Known& k) { return LongWordOfLetters(128 * MB, "", k); }, 2},
+    {"a 128 MB word among short ones",
+     [](Known& k) { return LongWordOfLetters(128 * MB, " a b A c\r\nB a", k); }, 2},
     {"1 million distinct words", [](Known& k) { return DistinctWords(1'000'000, k); }},
     {"5 million lines of one letter", [](Known& k) { return LinesOfOneLetter(5'000'000, k); }},
     {"all bytes 0-255",
@@ -359,6 +381,27 @@ TEST_P(HugeInput, RanksRightWithoutCrashing)
     ASSERT_TRUE(WIFEXITED(child.status)) << "lexitally-rank died, status " << child.status;
     EXPECT_EQ(WEXITSTATUS(child.status), 0);
     EXPECT_TRUE(ReadFile(output) == FileLines(window.table)) << "lexitally-rank wrote other lines";
+
+    if (c.wordCopies > 0) {
+        // The memory every run over a text of that length takes (the
+        // program, ICU, tables sized by the length), and the other words'.
+        const std::string& ranked = window.text;
+        std::size_t wordLength = 0;
+        while (wordLength < ranked.size() && !reference::SlowIsDelimiter(static_cast<unsigned char>(ranked[wordLength])))
+            ++wordLength;
+        const fs::path shortWord = dir_ / "short-word.txt";
+        std::ofstream(shortWord, std::ios::binary) << 'x' << std::string(wordLength - 1, ' ')
+                                                   << std::string_view(ranked).substr(wordLength);
+        const ChildRun base = RankInChild(shortWord, dir_ / "short-word-ranked.txt");
+        ASSERT_EQ(base.status, 0);
+        // Plus two huge pages: the heap's pages round either run up by as much.
+        constexpr double RoundingKiB = 2 * 2048;
+        const double allowedKiB = base.peakKiB + c.wordCopies * static_cast<double>(wordLength) / 1024 + RoundingKiB;
+        EXPECT_LE(child.peakKiB, allowedKiB)
+            << "lexitally-rank peaked at " << child.peakKiB << " KiB; with the long word cut to one letter at "
+            << base.peakKiB << " KiB";
+        std::printf("%-32s the long word cut to one letter: peak %7.1f MB\n", c.name, base.peakKiB / 1024.0);
+    }
 
     std::printf("%-32s text %8.1f MB | engine %6.2f s, +%7.1f MB (%.2fx text) | lexitally-rank %6.2f s, "
                 "peak %7.1f MB (%.2fx text) | %lld rows\n",

@@ -1,0 +1,68 @@
+#include "InterruptCleanup.h"
+
+#include <atomic>
+#include <climits>
+#include <csignal>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace lexitally::cli {
+namespace {
+
+constexpr int Interruptions[] = {SIGINT, SIGTERM};
+
+// Filled before the handler may need it: a handler may only use what is
+// already there and async-signal-safe calls.
+char pendingName[NAME_MAX + 1];
+volatile sig_atomic_t pendingFolder = -1;  // -1: nothing to remove
+
+extern "C" void RemoveAndEnd(int signalNumber)
+{
+    const int folder = pendingFolder;
+    if (folder >= 0)
+        unlinkat(folder, pendingName, 0);
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    sigaction(signalNumber, &defaultAction, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signalNumber);
+}
+
+}  // namespace
+
+void CatchInterruptions()
+{
+    struct sigaction action {};
+    action.sa_handler = RemoveAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (const int other : Interruptions)
+        sigaddset(&action.sa_mask, other);  // one clean-up at a time
+    for (const int interruption : Interruptions) {
+        struct sigaction current {};
+        if (sigaction(interruption, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+            sigaction(interruption, &action, nullptr);
+    }
+}
+
+void RemoveOnInterruption(int folder, const std::string& name)
+{
+    if (name.empty() || name.size() >= sizeof pendingName) {
+        pendingFolder = -1;
+        return;
+    }
+    pendingFolder = -1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    name.copy(pendingName, name.size());
+    pendingName[name.size()] = '\0';
+    // The whole name before the folder that makes the handler use it.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    pendingFolder = folder;
+}
+
+}  // namespace lexitally::cli

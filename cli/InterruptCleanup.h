@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace lexitally::cli {
+
+// Removes the results file still being written under its temporary name when
+// SIGINT or SIGTERM ends lexitally-rank, instead of leaving it, as large as
+// the results, until the next save to that name. The signal then takes its
+// default course, so the exit status still says which signal ended the
+// program.
+
+// Takes over SIGINT and SIGTERM, except where they are ignored (as for a
+// program that a shell starts in the background).
+void CatchInterruptions();
+
+// The file to remove when interrupted, `name` in the open folder `folder`;
+// an empty name: none. Meant as SaveGridToFile's TemporaryFileWatcher, which
+// calls it with signals held off, so a handler never sees half a name.
+void RemoveOnInterruption(int folder, const std::string& name);
+
+}  // namespace lexitally::cli
