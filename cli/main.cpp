@@ -22,7 +22,6 @@
 #include "FileError.h"
 #include "FileFailure.h"
 #include "HugePageHeap.h"
-#include "IcuData.h"
 #include "JoinedInput.h"
 #include "PiecewiseRanking.h"
 #include "ResultsTable.h"
@@ -117,7 +116,6 @@ void WriteResults(const ResultsTable& table, const std::optional<std::string>& o
 
 int Rank(const CommandLine& line)
 {
-    UseSystemIcuData();
     std::unique_ptr<Collator> chosen;
     if (line.locale) {
         try {
