@@ -52,7 +52,6 @@ void RankingRun::Button5Click()
     BusyFlag busy(busy_);
 
     CancelRequested = false;
-    countedInTwoParts_ = false;
     if (hooks_.ReadInputText().text.empty())
         return;
 
@@ -66,9 +65,8 @@ void RankingRun::Button5Click()
         // size it.
         FrequencyTable wordList(collator_, wordCount);
 
-        CountingLoop counting(wordList, hooks_, CancelRequested, collator_, {interval_, splitFrom_});
-        counting.Run(wordCount);
-        countedInTwoParts_ = counting.CountedInTwoParts();
+        CountingLoop counting(wordList, hooks_, CancelRequested, {interval_});
+        counting.Run();
         wordList.FinishCounting();
         {
             TableUpdate update(hooks_);
