@@ -87,7 +87,7 @@ int main(int argc, char** argv)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("BM_Rank/" + name).c_str(), BM_Rank, text)
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();  // the run may count on two threads: wall time is what the user waits
+            ->UseRealTime();  // the run may make sort keys on two threads: wall time is what the user waits
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

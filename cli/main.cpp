@@ -22,8 +22,6 @@
 #include "ProductTitle.h"
 #include "FileAccessError.h"
 #include "FileFailure.h"
-#include "HugePageHeap.h"
-#include "IcuData.h"
 #include "InterruptCleanup.h"
 #include "JoinedInput.h"
 #include "PiecewiseRanking.h"
@@ -45,8 +43,6 @@ constexpr std::string_view StandardOutputName = "standard output";
 // What a word takes of a text with its delimiters, on average, to size the
 // frequency table before the text is read; it grows if need be.
 constexpr std::size_t BytesPerWord = 6;
-// Texts from this size on are counted in huge pages (see HugePageHeap.h).
-constexpr std::size_t HugePagesFrom = std::size_t{2} << 20;
 // Longer locale names are shown cut short: a name that long is no locale,
 // and all of it would bury the message.
 constexpr std::size_t ShownLocaleBytes = 64;
@@ -138,7 +134,6 @@ void WriteResults(const ResultsTable& table, const std::optional<std::string>& o
 
 int Rank(const CommandLine& line)
 {
-    UseSystemIcuData();
     std::unique_ptr<Collator> chosen;
     if (line.locale) {
         // ICU would quietly rank by the root collation instead.
@@ -156,31 +151,13 @@ int Rank(const CommandLine& line)
 
     const std::vector<std::string> names = line.inputs.empty() ? std::vector<std::string>{"-"} : line.inputs;
     const std::size_t expectedBytes = JoinedInput::ExpectedSize(names);
-    // Huge pages only for a text that proves long enough to gain from them:
-    // a short one would spend a whole 2 MiB page on tables of a few pages.
-    // The run's tables take a few times the text's size on real texts.
-    bool hugePages = false;
-    const auto useHugePagesFor = [&](std::size_t bytes) {
-        if (!hugePages && bytes >= HugePagesFrom) {
-            UseHugePagesForHeap(8 * std::max(bytes, expectedBytes));
-            hugePages = true;
-        }
-    };
-    useHugePagesFor(expectedBytes);
-
     // The text is ranked as it is read, so it is never held whole: a run
     // over the same text in the window, which nobody cancels or edits.
     PiecewiseRanking ranking(collator, static_cast<std::int64_t>(expectedBytes / BytesPerWord));
     {
         JoinedInput input;  // its block goes before the ranking needs room
-        std::size_t read = 0;
-        input.Read(names, [&](std::string_view piece) {
-            ranking.Add(piece);
-            useHugePagesFor(read += piece.size());  // a pipe tells no size beforehand
-        });
+        input.Read(names, [&](std::string_view piece) { ranking.Add(piece); });
     }
-    if (hugePages)
-        EndHugePagesForHeap();
     // As a fresh window's, which an empty text leaves as it is.
     ResultsTable table;
     ranking.Finish(table);

@@ -29,10 +29,6 @@ public:
 
     void pop_back() { --size_; }
 
-    // Lets go of the storage of elements [chunk * ChunkSize, (chunk + 1) *
-    // ChunkSize), which must not be used again: a vector being emptied into
-    // another can so give up its memory as it goes.
-    void ReleaseChunk(std::size_t chunk) { chunks_[chunk].reset(); }
     void clear()
     {
         chunks_.clear();

@@ -116,53 +116,6 @@ void FrequencyTable::UndoLastRecord()
     spellings_.pop_back();
 }
 
-void FrequencyTable::Absorb(FrequencyTable& later, std::uint64_t sequenceBase)
-{
-    // Plain-ASCII spellings are taken as they are, even those met here too:
-    // the ranking merges spellings with equal byte-class keys anyway, at a
-    // fraction of the cost of a lookup here. The others are merged here, so
-    // that no spelling needs two ICU sort keys.
-    const bool asciiKeyedLater = collator_->HasAsciiClasses();
-    // Nothing is looked up in `later`, and its records go as they are taken
-    // over: the two tables are never both whole in memory.
-    std::vector<Slot>().swap(later.slots_);
-    constexpr std::size_t ChunkSize = decltype(later.spellings_)::ChunkSize;
-    for (std::size_t k = 0; k < later.spellings_.size(); ++k) {
-        if (k != 0 && k % ChunkSize == 0)
-            later.spellings_.ReleaseChunk(k / ChunkSize - 1);
-        Spelling from = later.spellings_[k];
-        from.lastSequence += sequenceBase;
-        const std::string_view word(from.bytes, from.length);
-        if (asciiKeyedLater && IsAscii(word)) {
-            spellings_.push_back(from);
-            continue;
-        }
-        const bytehash::HeadAndHash key = KeyOf(word);
-        std::size_t slot = 0;
-        if (Spelling* s = Find(word, key, slot)) {
-            s->count += from.count;
-            s->lastSequence = from.lastSequence;
-            continue;
-        }
-        Insert(word, key.head, key.hash, from.lastSequence, from.bytes);  // its storage is taken over below
-        spellings_[spellings_.size() - 1].count = from.count;
-    }
-    later.spellings_.clear();
-    later.mask_ = 0;
-    // The spellings taken over point into its storage.
-    for (std::unique_ptr<char[]>& chunk : later.arena_)
-        arena_.push_back(std::move(chunk));
-    later.arena_.clear();
-}
-
-bool FrequencyTable::IsAscii(std::string_view word)
-{
-    unsigned char any = 0;
-    for (const char c : word)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
-}
-
 std::uint64_t FrequencyTable::HashOf(const Spelling& s) { return KeyOf({s.bytes, s.length}).hash; }
 
 void FrequencyTable::Grow()

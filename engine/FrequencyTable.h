@@ -65,13 +65,6 @@ public:
     // Takes back the RecordUndoable() just made; nothing may come between.
     void UndoLastRecord();
 
-    // Adds the counts of `later`, whose words all came after the words
-    // recorded here: its sequence numbers are taken as following
-    // `sequenceBase`. A spelling may then be listed twice, once from each
-    // table (see SpellingCount), so nothing may be recorded afterwards.
-    // `later` is left empty, and its spellings' bytes are taken over.
-    void Absorb(FrequencyTable& later, std::uint64_t sequenceBase);
-
     bool Empty() const { return spellings_.empty(); }
 
     // Ends the counting: the lookup table goes, leaving the spellings and
@@ -82,9 +75,7 @@ public:
         mask_ = 0;
     }
 
-    // The distinct spellings in the order they were first met; after
-    // Absorb(), a plain-ASCII spelling may be listed a second time, with the
-    // counts of the absorbed table.
+    // The distinct spellings in the order they were first met.
     std::size_t SpellingCount() const { return spellings_.size(); }
     std::string_view SpellingText(std::size_t k) const { return {spellings_[k].bytes, spellings_[k].length}; }
     std::int64_t SpellingOccurrences(std::size_t k) const { return spellings_[k].count; }
@@ -156,7 +147,6 @@ private:
             }
         }
     }
-    static bool IsAscii(std::string_view word);
     // Not kept: growing the table is rare enough to work it out again.
     static std::uint64_t HashOf(const Spelling& s);
     void Grow();

@@ -7,13 +7,13 @@
 namespace lexitally {
 
 PiecewiseRanking::PiecewiseRanking(const Collator& collator, std::int64_t expectedWords)
-    : wordList_(collator, expectedWords)
+    : counts_(collator, expectedWords)
 {
 }
 
 void PiecewiseRanking::Record(std::string_view word, const char* readableEnd)
 {
-    wordList_.Record(word, ++sequence_, readableEnd);
+    counts_.Record(word, ++sequence_, readableEnd);
 }
 
 // A word that several pieces made up may be long (a text with no delimiter
@@ -31,7 +31,7 @@ void PiecewiseRanking::RecordUnfinished()
     }
     GrowingBytes kept = std::move(unfinished_);
     unfinished_ = GrowingBytes();
-    if (wordList_.RecordKept(word, ++sequence_))
+    if (counts_.RecordKept(word, ++sequence_))
         keptWords_.push_back(std::move(kept));  // the bytes stay where they are
 }
 
@@ -73,8 +73,8 @@ bool PiecewiseRanking::Finish(ResultsTable& table)
     if (!unfinished_.empty())
         RecordUnfinished();
     unfinished_ = GrowingBytes();
-    wordList_.FinishCounting();
-    FillResultsTable(table, wordList_);
+    counts_.FinishCounting();
+    FillResultsTable(table, counts_);
     return true;
 }
 

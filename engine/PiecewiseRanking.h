@@ -39,7 +39,7 @@ private:
     // Long words that pieces cut, kept here rather than copied into the
     // table, which refers to them: declared first, so that they outlive it.
     std::vector<GrowingBytes> keptWords_;
-    FrequencyTable wordList_;
+    FrequencyTable counts_;
     std::uint64_t sequence_ = 0;
     // The bytes of a word that the last piece ended in the middle of.
     GrowingBytes unfinished_;

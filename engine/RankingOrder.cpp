@@ -53,7 +53,6 @@ public:
     std::vector<FrequencyTable::RankedWord> Run()
     {
         GroupSpellings();
-        SortAsciiWords();
         MatchOthersWithAscii();
         std::vector<std::size_t> runEnds;
         std::vector<WordNumber> order = ByCount(runEnds);
@@ -80,7 +79,7 @@ private:
     using WordNumber = std::uint32_t;
     struct Word {
         std::int64_t count;
-        std::uint32_t key;             // in ascii_[].keys (with HalfBit) or icuKeys_
+        std::uint32_t key;             // in asciiKeys_ or icuKeys_
         std::uint32_t representative;  // a spelling with that key
         std::uint32_t latest;          // the spelling met last
         bool ascii;                    // keyed by byte classes, else by ICU sort key
@@ -112,7 +111,7 @@ private:
 
     std::string_view KeyOf(const Word& w) const
     {
-        return w.ascii ? ascii_[w.key >> 31].keys.Key(w.key & ~HalfBit) : icuKeys_.Key(w.key);
+        return w.ascii ? asciiKeys_.Key(w.key) : icuKeys_.Key(w.key);
     }
     std::string_view TextOf(const Word& w) const { return table_.SpellingText(w.representative); }
 
@@ -140,90 +139,63 @@ private:
             return;
         }
         std::vector<std::uint32_t> asciiKeyOf(spellings, None);
+        KeyAscii(asciiKeyOf);
         std::vector<std::uint32_t> others;
-        // Each half notes its keys in an array of its own: sharing one, the
-        // threads would keep taking its cache lines from each other.
-        std::vector<std::uint32_t> secondHalfKeyOf(spellings, None);
-        RunInTwo([&](int half) { KeyAsciiHalf(half, half == 0 ? asciiKeyOf : secondHalfKeyOf); },
-                 spellings >= WorthAThread && std::thread::hardware_concurrency() >= 2);
-        for (std::size_t k = 0; k < spellings; ++k) {
-            if (asciiKeyOf[k] == None)
-                asciiKeyOf[k] = secondHalfKeyOf[k];
+        for (std::size_t k = 0; k < spellings; ++k)
             if (asciiKeyOf[k] == None)
                 others.push_back(static_cast<std::uint32_t>(k));
-        }
-        std::vector<std::uint32_t>().swap(secondHalfKeyOf);
 
         const std::vector<std::uint32_t> icuNumberOf = NumberIcuKeys(others);
         std::vector<std::uint32_t>().swap(others);
 
-        for (int half = 0; half < 2; ++half)
-            ascii_[half].wordOf.assign(ascii_[half].keys.size(), None);
+        std::vector<std::uint32_t> wordOfAscii(asciiKeys_.size(), None);
         std::vector<std::uint32_t> wordOfIcu(icuKeys_.size(), None);
-        words_.reserve(ascii_[0].keys.size() + ascii_[1].keys.size() + icuKeys_.size());
+        words_.reserve(asciiKeys_.size() + icuKeys_.size());
         std::size_t nextIcuKey = 0;
         for (std::size_t k = 0; k < spellings; ++k) {
             const bool ascii = asciiKeyOf[k] != None;
-            const std::uint32_t number = ascii ? asciiKeyOf[k] & ~HalfBit : icuNumberOf[nextIcuKey++];
-            std::uint32_t& word = (ascii ? ascii_[asciiKeyOf[k] >> 31].wordOf : wordOfIcu)[number];
+            const std::uint32_t number = ascii ? asciiKeyOf[k] : icuNumberOf[nextIcuKey++];
+            std::uint32_t& word = (ascii ? wordOfAscii : wordOfIcu)[number];
             if (word == None) {
                 word = static_cast<std::uint32_t>(words_.size());
                 const auto spelling = static_cast<std::uint32_t>(k);
-                words_.push_back(Word{table_.SpellingOccurrences(k), ascii ? asciiKeyOf[k] : number, spelling,
-                                      spelling, ascii});
+                words_.push_back(Word{table_.SpellingOccurrences(k), number, spelling, spelling, ascii});
             } else {
                 Absorb(words_[word], k, table_.SpellingOccurrences(k), table_.SpellingLastSequence(k));
             }
         }
+        // The byte classes put the ASCII words in collation order, and their
+        // keys are numbered in that order.
+        asciiInOrder_ = std::move(wordOfAscii);
     }
 
-    // The half of the ASCII words `text` belongs to: by the class of its
-    // first byte that is not ignorable, so that spellings with equal keys
-    // fall together; NoHalf for most of those byte classes cannot key.
-    int HalfOf(std::string_view text) const
+    // The byte-class keys of the spellings that have one, numbered in key
+    // order into asciiKeys_, and each spelling's number into keyOf.
+    void KeyAscii(std::vector<std::uint32_t>& keyOf)
     {
-        for (unsigned char byte : text) {
-            const std::uint8_t cls = collator_.AsciiClass(byte);
-            if (cls == 0)
-                return NoHalf;  // keyed by ICU, as its class key cannot be made
-            if (cls != Collator::IgnorableAscii)
-                return cls & 1;
-        }
-        return 0;
-    }
-    static constexpr int NoHalf = -1;
-
-    // The byte-class keys of the spellings of one half, numbered in key order
-    // into ascii_[half].keys, and each spelling's number into keyOf (HalfBit
-    // set for half 1). The halves share nothing but the spellings, so that
-    // two threads can each take one.
-    void KeyAsciiHalf(int half, std::vector<std::uint32_t>& keyOf)
-    {
-        // This half's spellings first, which also sizes its key list: a text
-        // of other scripts has few.
-        std::vector<std::uint32_t> mine;
+        // Sized by the spellings whose first byte has a class: a text of
+        // other scripts has few.
+        std::size_t candidates = 0;
         std::size_t bytes = 0;
         for (std::size_t k = 0; k < keyOf.size(); ++k) {
             const std::string_view text = table_.SpellingText(k);
-            if (HalfOf(text) == half) {
-                mine.push_back(static_cast<std::uint32_t>(k));
+            if (!text.empty() && collator_.AsciiClass(static_cast<unsigned char>(text[0])) != 0) {
+                ++candidates;
                 bytes += text.size();
             }
         }
         KeyList keys;
-        keys.Reserve(mine.size(), bytes);
+        keys.Reserve(candidates, bytes);
         std::vector<std::uint32_t> keyed;  // the spellings that have a class key
-        keyed.reserve(mine.size());
-        // Written where the list keeps them: a long word's key is not
-        // made twice over.
-        for (const std::uint32_t k : mine)
+        keyed.reserve(candidates);
+        // Written where the list keeps them: a long word's key is not made
+        // twice over.
+        for (std::size_t k = 0; k < keyOf.size(); ++k)
             if (keys.AddIf([&](std::string& into) { return AppendClassKey(table_.SpellingText(k), into); }))
-                keyed.push_back(k);
-        std::vector<std::uint32_t>().swap(mine);
-        const std::vector<std::uint32_t> numbers = ascii_[half].keys.Number(std::move(keys));
-        const std::uint32_t halfBit = half == 0 ? 0 : HalfBit;
+                keyed.push_back(static_cast<std::uint32_t>(k));
+        const std::vector<std::uint32_t> numbers = asciiKeys_.Number(std::move(keys));
         for (std::size_t i = 0; i < keyed.size(); ++i)
-            keyOf[keyed[i]] = numbers[i] | halfBit;
+            keyOf[keyed[i]] = numbers[i];
     }
 
     // The ICU sort keys of `spellings`, numbered into icuKeys_; returns each
@@ -254,23 +226,6 @@ private:
                 true);
         }
         return icuKeys_.Number(std::move(first), std::move(second));
-    }
-
-    // The byte classes put the ASCII words in collation order, and each
-    // half's keys are numbered in that order: the halves are merged.
-    void SortAsciiWords()
-    {
-        const OrderedKeys& first = ascii_[0].keys;
-        const OrderedKeys& second = ascii_[1].keys;
-        asciiInOrder_.reserve(first.size() + second.size());
-        std::uint32_t i = 0;
-        std::uint32_t j = 0;
-        while (i < first.size() || j < second.size()) {
-            const bool takeFirst = j == second.size() || (i < first.size() && first.Key(i) < second.Key(j));
-            asciiInOrder_.push_back(takeFirst ? ascii_[0].wordOf[i++] : ascii_[1].wordOf[j++]);
-        }
-        for (AsciiHalf& half : ascii_)
-            std::vector<std::uint32_t>().swap(half.wordOf);
     }
 
     // A non-ASCII spelling may still equal an ASCII word (a full-width or
@@ -355,8 +310,7 @@ private:
 
     void ReleaseKeys()
     {
-        for (AsciiHalf& half : ascii_)
-            OrderedKeys().Swap(half.keys);
+        OrderedKeys().Swap(asciiKeys_);
         OrderedKeys().Swap(icuKeys_);
         std::vector<WordNumber>().swap(asciiInOrder_);
     }
@@ -464,17 +418,8 @@ private:
 
     const FrequencyTable& table_;
     const Collator& collator_;
-    // The ASCII words' keys in two halves (see HalfOf); a word's key number
-    // has HalfBit set for the second.
-    static constexpr std::uint32_t HalfBit = 0x80000000u;
     static constexpr std::uint32_t None = UINT32_MAX;
-    // On cache lines of their own: two threads fill the halves at once, and
-    // sharing a line they would keep taking it from each other.
-    struct alignas(64) AsciiHalf {
-        OrderedKeys keys;
-        std::vector<std::uint32_t> wordOf;  // the word of each key
-    };
-    AsciiHalf ascii_[2];
+    OrderedKeys asciiKeys_;
     OrderedKeys icuKeys_;
     std::vector<Word> words_;
     std::vector<WordNumber> asciiInOrder_;

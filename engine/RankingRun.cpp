@@ -50,7 +50,6 @@ void RankingRun::Run()
     BusyFlag busy(busy_);
 
     cancelRequested_ = false;
-    countedInTwoParts_ = false;
     if (hooks_.ReadText().text.empty())
         return;
 
@@ -60,9 +59,8 @@ void RankingRun::Run()
     // The frequency table: made once the length of the text is known, to size it.
     FrequencyTable counts(collator_, wordCount);
 
-    CountingLoop counting(counts, hooks_, cancelRequested_, collator_, {interval_, splitFrom_});
-    counting.Run(wordCount);
-    countedInTwoParts_ = counting.CountedInTwoParts();
+    CountingLoop counting(counts, hooks_, cancelRequested_, {interval_});
+    counting.Run();
     counts.FinishCounting();
     {
         TableUpdate update(hooks_);

@@ -46,19 +46,10 @@ public:
     // cost on a long text.
     void SetEventInterval(std::chrono::nanoseconds interval) { interval_ = interval; }
 
-    // When events are processed by time, texts of at least this many bytes
-    // are counted in two parts at once, on two threads.
-    static constexpr std::size_t DefaultSplitFrom = 256 * 1024;
-    void SetSplitFrom(std::size_t bytes) { splitFrom_ = bytes; }
-    // Whether the last run's text was counted so.
-    bool CountedInTwoParts() const { return countedInTwoParts_; }
-
 private:
     RankingHooks& hooks_;
     const Collator& collator_;
     std::chrono::nanoseconds interval_{0};
-    std::size_t splitFrom_ = DefaultSplitFrom;
-    bool countedInTwoParts_ = false;
     bool cancelRequested_ = false;
     bool busy_ = false;
 };

@@ -5,7 +5,7 @@
 #     UndefinedBehaviorSanitizer (clang), in ./build-asan, where any leak or
 #     undefined behaviour fails; with them the fuzz targets, each fuzzed for
 #     LEXITALLY_FUZZ_SECONDS (default 60);
-#  3. the engine's tests that count on two threads, with ThreadSanitizer, in
+#  3. the engine's tests that make sort keys on two threads, with ThreadSanitizer, in
 #     ./build-tsan;
 #  4. the long tests in ./build: huge and hostile inputs, and a long session
 #     of the main window.
@@ -36,13 +36,13 @@ cat build-asan/fuzz-summary.txt
 echo "== sanitizer tests and fuzzing: $((SECONDS - started)) s"
 
 started=$SECONDS
-# A long text is counted on two threads: ThreadSanitizer watches the tests
-# that make the engine do so.
+# Many distinct words get their sort keys on two threads: ThreadSanitizer
+# watches the tests that make the engine do so.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DLEXITALLY_GUI=OFF -DLEXITALLY_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer"
 cmake --build build-tsan --target engine_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
-  -R 'TwoPartCounting|LargeTextRanking|RankingRun\.'
+  -R 'LargeTextRanking|RankingRun\.'
 echo "== thread sanitizer: $((SECONDS - started)) s"
 
 started=$SECONDS

@@ -4,6 +4,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -11,9 +12,6 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,57 +22,34 @@ namespace lexitally {
 
 namespace {
 
-// UTF-16 to UTF-8, appended to `out`, eight ASCII characters at a time where
-// the text allows. A lone surrogate becomes U+FFFD, as Qt's own conversion
-// does. The document's line separators, U+2029 between blocks and U+2028
-// inside one, become CR LF.
+// UTF-16 to UTF-8, appended to `out`, by Qt's converter. A lone surrogate
+// becomes U+FFFD. The document's line separators, U+2029 between blocks and
+// U+2028 inside one, become CR LF.
 void AppendUtf8(QStringView text, QByteArray& out)
 {
-    const char16_t* p = text.utf16();
-    const char16_t* const end = p + text.size();
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     const qsizetype start = out.size();
-    out.resize(start + 3 * text.size());  // the most UTF-8 needs for UTF-16
+    out.resize(start + encoder.requiredSpace(text.size()));  // CR LF is shorter than a separator
     char* o = out.data() + start;
-    while (p < end) {
-#if defined(__SSE2__)
-        if (end - p >= 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            // Any unit above 0x7F has a bit set in 0xFF80.
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))),
-                                                  _mm_setzero_si128())) == 0xFFFF) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(units, units));
-                o += 8;
-                p += 8;
-                continue;
-            }
+    const auto appendLines = [&](QStringView block) {
+        for (;;) {
+            const qsizetype end = block.indexOf(QChar::LineSeparator);
+            o = encoder.appendToBuffer(o, end < 0 ? block : block.first(end));
+            if (end < 0)
+                return;
+            *o++ = '\r';
+            *o++ = '\n';
+            block = block.sliced(end + 1);
         }
-#endif
-        char32_t c = *p++;
-        if (c < 0x80) {
-            *o++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *o++ = static_cast<char>(0xC0 | c >> 6);
-            *o++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            if (c >= 0xD800 && c <= 0xDFFF) {
-                if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
-                    c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
-                    *o++ = static_cast<char>(0xF0 | c >> 18);
-                    *o++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-                    *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-                    *o++ = static_cast<char>(0x80 | (c & 0x3F));
-                    continue;
-                }
-                c = 0xFFFD;
-            } else if (c == 0x2029 || c == 0x2028) {
-                *o++ = '\r';
-                *o++ = '\n';
-                continue;
-            }
-            *o++ = static_cast<char>(0xE0 | c >> 12);
-            *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            *o++ = static_cast<char>(0x80 | (c & 0x3F));
-        }
+    };
+    for (;;) {
+        const qsizetype end = text.indexOf(QChar::ParagraphSeparator);
+        appendLines(end < 0 ? text : text.first(end));
+        if (end < 0)
+            break;
+        *o++ = '\r';
+        *o++ = '\n';
+        text = text.sliced(end + 1);
     }
     out.truncate(o - out.data());
 }

@@ -36,8 +36,6 @@
 #include "SaveGridToFile.h"
 #include "TestFiles.h"
 
-#include <unicode/uvernum.h>
-
 namespace lexitally {
 namespace {
 
@@ -508,38 +506,6 @@ TEST_F(RankCommandLine, KeepsWordsApartThatDifferInBytesThatAreNotUtf8)
               "x\xFE\t\t1\t\t3\r\n"
               "x\xE9\t\t1\t\t4\r\n"
               "x\x80\t\t1\t\t5\r\n");
-}
-
-// Where lexitally-rank carries ICU's code, it reads ICU's data from the data
-// library's file itself. A file of that name that is no such library, found
-// first on LD_LIBRARY_PATH, is passed over without harm, as the dynamic
-// loader passes it over.
-TEST_F(RankCommandLine, PassesOverAFileThatIsNoIcuDataLibrary)
-{
-#ifndef LEXITALLY_RANK_READS_ICU_DATA
-    GTEST_SKIP() << "this lexitally-rank loads the shared ICU libraries";
-#else
-    const std::string library = "libicudata.so." U_ICU_VERSION_SHORT;
-    const std::string real = ReadFile(fs::path(LEXITALLY_ICU_DATA_DIR) / library);
-    ASSERT_GT(real.size(), 65536u);
-    const std::pair<const char*, std::string> impostors[] = {
-        {"text", "not a library\n"},
-        {"empty", ""},
-        {"the ELF header cut short", real.substr(0, 40)},
-        {"the section table past the end", real.substr(0, 65536)},
-    };
-    const fs::path folder = root_ / "lib";
-    fs::create_directory(folder);
-    for (const auto& [what, content] : impostors) {
-        SCOPED_TRACE(what);
-        WriteFile(folder / library, content);
-        const Outcome outcome =
-            Run({.args = {"--words"}, .input = "b a b", .environment = {"LD_LIBRARY_PATH=" + folder.string()}});
-        EXPECT_EQ(outcome.status, 0) << outcome.err;
-        EXPECT_EQ(outcome.err, "words: 3\n");
-        EXPECT_TRUE(outcome.out == WindowSave("b a b")) << "output differs from the window's Save";
-    }
-#endif
 }
 
 // lexitally-rank -o as a user of a folder that everybody may write to, with

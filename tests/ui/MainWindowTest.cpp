@@ -259,6 +259,9 @@ private slots:
         QTest::newRow("outside the basic plane") << QStringLiteral("\U0001F600!") << QByteArray("\xF0\x9F\x98\x80!");
         QTest::newRow("long ASCII run then CJK") << QStringLiteral("abcdefghijklmnop\u4E2D") << QByteArray("abcdefghijklmnop\xE4\xB8\xAD");
         QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QByteArray("a\r\nb");
+        QTest::newRow("lone surrogates") << QStringView(u"a\xD800 \xDC00" u"b").toString() << QByteArray("a\xEF\xBF\xBD \xEF\xBF\xBD" "b");
+        QTest::newRow("high surrogate at a line's end") << QStringView(u"a\xD83D\nb\xD83D\u2028c\xD83D").toString()
+                                                        << QByteArray("a\xEF\xBF\xBD\r\nb\xEF\xBF\xBD\r\nc\xEF\xBF\xBD");
     }
     void textBoxHandsOverUtf8()
     {
