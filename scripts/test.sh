@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test (headless):
+#  0. the layout of the C++ sources (.clang-format); every build below treats
+#     a compiler warning as an error;
 #  1. the program and its tests, in ./build;
 #  2. the engine, its tests and lexitally-rank again with AddressSanitizer and
 #     UndefinedBehaviorSanitizer (clang), in ./build-asan, where any leak or
@@ -12,7 +14,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/check-format.sh
+bash scripts/build.sh -DLEXITALLY_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 started=$SECONDS
@@ -21,7 +24,7 @@ echo "== tests: $((SECONDS - started)) s"
 
 started=$SECONDS
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DLEXITALLY_GUI=OFF -DLEXITALLY_BENCH=OFF -DLEXITALLY_FUZZ=ON \
+  -DLEXITALLY_WERROR=ON -DLEXITALLY_GUI=OFF -DLEXITALLY_BENCH=OFF -DLEXITALLY_FUZZ=ON \
   -DLEXITALLY_FUZZ_SECONDS="${LEXITALLY_FUZZ_SECONDS:-60}" \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake --build build-asan
@@ -39,7 +42,7 @@ started=$SECONDS
 # Many distinct words get their sort keys on two threads: ThreadSanitizer
 # watches the tests that make the engine do so.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DLEXITALLY_GUI=OFF -DLEXITALLY_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer"
+  -DLEXITALLY_WERROR=ON -DLEXITALLY_GUI=OFF -DLEXITALLY_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer"
 cmake --build build-tsan --target engine_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
   -R 'LargeTextRanking|RankingRun\.'
