@@ -5,7 +5,7 @@
 // The icon lives in a static library, whose resource registration the linker
 // would drop unless something refers to it; Q_INIT_RESOURCE is that reference.
 // It must stand outside any namespace.
-static void initProgramIconResource()
+static void InitProgramIconResource()
 {
     Q_INIT_RESOURCE(lexitally);
 }
@@ -14,7 +14,7 @@ namespace lexitally {
 
 QString ProgramIconPath()
 {
-    static const bool registered = (initProgramIconResource(), true);
+    static const bool registered = (InitProgramIconResource(), true);
     Q_UNUSED(registered);
     return QStringLiteral(":/icons/lexitally.ico");
 }
