@@ -9,7 +9,9 @@
 #     LEXITALLY_FUZZ_SECONDS (default 60);
 #  3. the engine's tests that make sort keys on two threads, with ThreadSanitizer, in
 #     ./build-tsan;
-#  4. the long tests in ./build: huge and hostile inputs, and a long session
+#  4. the Debian package, built by scripts/package.sh in ./build-package and
+#     checked (contents, control fields, lintian);
+#  5. the long tests in ./build: huge and hostile inputs, and a long session
 #     of the main window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +21,7 @@ bash scripts/build.sh -DLEXITALLY_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 started=$SECONDS
-ctest --test-dir build --output-on-failure -j "$jobs" -LE 'huge|soak'
+ctest --test-dir build --output-on-failure -j "$jobs" -LE 'huge|soak|package'
 echo "== tests: $((SECONDS - started)) s"
 
 started=$SECONDS
@@ -47,6 +49,10 @@ cmake --build build-tsan --target engine_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
   -R 'LargeTextRanking|RankingRun\.'
 echo "== thread sanitizer: $((SECONDS - started)) s"
+
+started=$SECONDS
+ctest --test-dir build --output-on-failure -L package
+echo "== Debian package: $((SECONDS - started)) s"
 
 started=$SECONDS
 ctest --test-dir build --verbose -j 1 -L 'huge|soak'  # prints the figures
