@@ -45,6 +45,13 @@ QPoint SecondaryWindow::CentredOnDesktop(QSize frameSize)
             desktop.top() + std::max(0, (desktop.height() - frameSize.height()) / 2)};
 }
 
+void SecondaryWindow::BelongTo(QWidget* owner)
+{
+    // A child with the Qt::Window flag is a window of its own whose native
+    // window is transient for the owner's.
+    setParent(owner, windowFlags());
+}
+
 void SecondaryWindow::ShowAndRaise()
 {
     if (!isVisible()) {
