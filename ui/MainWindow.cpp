@@ -186,9 +186,10 @@ MainWindow::~MainWindow()
     resultsGrid_->setModel(nullptr);
     hide();
     // Help and About belong to whoever made them; this window only kept them
-    // above itself, and must not take them with it.
-    about_.BelongTo(nullptr);
-    help_.BelongTo(nullptr);
+    // above itself, and must not take them with it. Those already gone have
+    // left its children.
+    for (SecondaryWindow* window : findChildren<SecondaryWindow*>(Qt::FindDirectChildrenOnly))
+        window->BelongTo(nullptr);
 }
 
 void MainWindow::ShowCentred()

@@ -167,7 +167,17 @@ bool TextBox::canInsertFromMimeData(const QMimeData* source) const
 void TextBox::insertFromMimeData(const QMimeData* source)
 {
     if (!dropping_ || !source->hasUrls()) {
-        // Text as the clipboard holds it; for files, their names.
+        if (source->hasUrls() && !source->hasFormat(QStringLiteral("text/plain"))) {
+            // Files without a text of their own: their names, one a line, as
+            // an editor pastes them.
+            QStringList names;
+            for (const QUrl& url : source->urls())
+                names << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+            textCursor().insertText(names.join(QLatin1Char('\n')));
+            ensureCursorVisible();
+            return;
+        }
+        // The text as the clipboard holds it.
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
