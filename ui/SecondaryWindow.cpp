@@ -47,9 +47,12 @@ QPoint SecondaryWindow::CentredOnDesktop(QSize frameSize)
 
 void SecondaryWindow::BelongTo(QWidget* owner)
 {
-    // A child with the Qt::Window flag is a window of its own whose native
-    // window is transient for the owner's.
-    setParent(owner, windowFlags());
+    // A child window is transient for its owner's native window. Only as a
+    // dialog is it marked so on X11 as well (WM_TRANSIENT_FOR), which is what
+    // keeps it above its owner and off the taskbar there; it stays modeless,
+    // with its title bar buttons, since it is no QDialog.
+    const Qt::WindowFlags buttons = windowFlags() & ~Qt::WindowType_Mask;
+    setParent(owner, buttons | (owner != nullptr ? Qt::Dialog : Qt::Window));
 }
 
 void SecondaryWindow::ShowAndRaise()

@@ -417,7 +417,7 @@ void SecondaryWindowBehaviourTest::belongToTheMainWindow()
     w->ShowAndRaise();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QCOMPARE(w->parentWidget(), main_.get());
-    QCOMPARE(w->windowType(), Qt::Window);
+    QCOMPARE(w->windowType(), Qt::Dialog);  // what X11 window managers keep above their owner
     const Qt::WindowFlags buttons = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                                     Qt::WindowCloseButtonHint;
     QCOMPARE(w->windowFlags() & buttons, buttons);
