@@ -9,9 +9,9 @@
 #include <QMoveEvent>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
-#include <QPushButton>
 
 #include <limits>
 

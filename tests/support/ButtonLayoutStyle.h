@@ -13,8 +13,7 @@ class ButtonLayoutStyle : public QProxyStyle {
 public:
     ButtonLayoutStyle(QDialogButtonBox::ButtonLayout layout, bool centred)
         : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), layout_(layout), centred_(centred)
-    {
-    }
+    {}
 
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override
