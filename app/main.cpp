@@ -13,6 +13,9 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(lexitally::ProgramIcon());
 
     // About and Help stay hidden until the main window's menu asks for them.
+    // All three windows are main's own; while the main window lives it keeps
+    // the other two above itself as its dialogs, and hands them back when it
+    // goes.
     lexitally::AboutWindow about;
     lexitally::HelpWindow help;
     lexitally::MainWindow mainWindow(application, about, help);

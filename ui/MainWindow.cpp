@@ -7,8 +7,11 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMoveEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 
 #include <limits>
 
@@ -20,6 +23,7 @@
 #include "SecondaryWindow.h"
 #include "Application.h"
 #include "AboutWindow.h"
+#include "CommandButton.h"
 #include "HelpWindow.h"
 #include "TextBox.h"
 
@@ -31,10 +35,7 @@ namespace {
 
 QPushButton* MakeButton(const QString& caption)
 {
-    auto* button = new QPushButton(caption);
-    // No button is the default: Enter belongs to the text box.
-    button->setAutoDefault(false);
-    button->setDefault(false);
+    auto* button = new CommandButton(caption);
     button->setAccessibleName(caption);
     return button;
 }
@@ -170,6 +171,10 @@ MainWindow::MainWindow(Application& application, AboutWindow& about, HelpWindow&
 
     run_.SetEventInterval(EventInterval);
 
+    // Help and About stand above this window and share its taskbar entry.
+    about_.BelongTo(this);
+    help_.BelongTo(this);
+
     // Fixed size: the client area and the menu bar, nothing to resize.
     setFixedSize(ClientSize.width(), ClientSize.height() + menuBar()->sizeHint().height());
 }
@@ -180,6 +185,11 @@ MainWindow::~MainWindow()
     // and the window goes without a close, which would request the end.
     resultsGrid_->setModel(nullptr);
     hide();
+    // Help and About belong to whoever made them; this window only kept them
+    // above itself, and must not take them with it. Those already gone have
+    // left its children.
+    for (SecondaryWindow* window : findChildren<SecondaryWindow*>(Qt::FindDirectChildrenOnly))
+        window->BelongTo(nullptr);
 }
 
 void MainWindow::ShowCentred()
@@ -223,11 +233,16 @@ void MainWindow::rank()
 {
     if (run_.Busy())
         return;
+    // Disabling "Rank!" moves the focus on to the next control; it goes back
+    // when the run ends, unless the user has put it elsewhere meanwhile.
+    const bool rankHadFocus = focusWidget() == rankButton_;
     SetRankEnabled(false);
-    struct Reenable {
-        MainWindow* window;
-        ~Reenable() { window->SetRankEnabled(true); }
-    } reenable{this};
+    const QPointer<QWidget> focusDuringRun = focusWidget();
+    const auto reenable = qScopeGuard([&] {
+        SetRankEnabled(true);
+        if (rankHadFocus && focusWidget() == focusDuringRun)
+            rankButton_->setFocus(Qt::OtherFocusReason);
+    });
     run_.Run();
 }
 
@@ -286,7 +301,13 @@ bool MainWindow::StopRequested() { return application_.Terminated(); }
 
 void MainWindow::ResultsWillChange() { model_->TableWillChange(); }
 
-void MainWindow::ResultsChanged() { model_->TableChanged(); }
+void MainWindow::ResultsChanged()
+{
+    model_->TableChanged();
+    // New results are read from rank 1, wherever the old ones were scrolled to.
+    resultsGrid_->scrollToTop();
+    resultsGrid_->horizontalScrollBar()->setValue(resultsGrid_->horizontalScrollBar()->minimum());
+}
 
 void MainWindow::RunEnded(std::int64_t wordCount)
 {

@@ -11,8 +11,10 @@ namespace lexitally {
 
 // The two boxes through which the program speaks to the user: the information
 // box and the failure box. Both are modal to the whole application and titled
-// with the application title. Qt already moves the focus between their
-// buttons with Left and Right (and Tab), as the user expects of a box.
+// with the application title; in both a CR in the text starts a new line, and
+// the buttons stand centred under the text in the order given, whatever the
+// desktop's convention. Qt already moves the focus between their buttons with
+// Left and Right (and Tab), as the user expects of a box.
 class MessageBox {
 public:
     enum class Answer { Ok, Cancel };
@@ -20,12 +22,12 @@ public:
     // Acts as the user on a box that is fully set up and about to be shown.
     using Player = std::function<void(QMessageBox&)>;
 
-    // Shows `text` unchanged with "&OK" only; returns once the box is closed
-    // by its button, Enter, Escape or the title bar.
+    // Shows `text` with "&OK" only; returns once the box is closed by its
+    // button, Enter, Escape or the title bar.
     void ShowNotice(const QString& text);
 
-    // Shows `text`, each CR starting a new line, with "&OK" (the default) and
-    // "Cancel". Escape and the title bar's close button answer Cancel.
+    // Shows `text` with "&OK" (the default) and, right of it, "Cancel".
+    // Escape and the title bar's close button answer Cancel.
     Answer ShowFailure(const QString& text);
 
     // For tests: the next box is handed to `player` instead of waiting for a

@@ -20,6 +20,9 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent)
     setShowGrid(true);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+    // Tab moves on to the next control, as from every other one; the arrow
+    // keys and Page Up/Down move within the grid.
+    setTabKeyNavigation(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

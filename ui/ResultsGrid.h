@@ -7,7 +7,8 @@ namespace lexitally {
 // The results grid: three fixed 110-pixel columns, the captions as a fixed
 // header row in their own colour, no row numbers, cells that can be selected
 // singly or as ranges but not edited. Ctrl+C copies the selected range as
-// text, cells separated by TAB and rows by CR LF, for pasting elsewhere.
+// text, cells separated by TAB and rows by CR LF, for pasting elsewhere. Tab
+// leaves the grid; the arrow keys and Page Up/Down move within it.
 class ResultsGrid : public QTableView {
     Q_OBJECT
 

@@ -45,6 +45,16 @@ QPoint SecondaryWindow::CentredOnDesktop(QSize frameSize)
             desktop.top() + std::max(0, (desktop.height() - frameSize.height()) / 2)};
 }
 
+void SecondaryWindow::BelongTo(QWidget* owner)
+{
+    // A child window is transient for its owner's native window. Only as a
+    // dialog is it marked so on X11 as well (WM_TRANSIENT_FOR), which is what
+    // keeps it above its owner and off the taskbar there; it stays modeless,
+    // with its title bar buttons, since it is no QDialog.
+    const Qt::WindowFlags buttons = windowFlags() & ~Qt::WindowType_Mask;
+    setParent(owner, buttons | (owner != nullptr ? Qt::Dialog : Qt::Window));
+}
+
 void SecondaryWindow::ShowAndRaise()
 {
     if (!isVisible()) {

@@ -27,6 +27,13 @@ public:
     // above the desktop's origin.
     static QPoint CentredOnDesktop(QSize frameSize);
 
+    // Makes the window belong to `owner` (or to no window, for null): the
+    // window system keeps it above its owner and gives it no taskbar entry of
+    // its own. It stays a modeless window with its own title bar buttons, and
+    // hidden until shown. The owner must hand it back (BelongTo(nullptr)) before it is
+    // destroyed, as the window's lifetime remains its maker's.
+    void BelongTo(QWidget* owner);
+
 protected:
     SecondaryWindow(const QString& caption, QSize clientSize, QColor background);
 

@@ -1,7 +1,9 @@
 #include "TextBox.h"
 
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -113,27 +115,82 @@ QString TextBox::ReadTextFile(const QString& path)
     return text;
 }
 
+namespace {
+
+// Files named by a drop or paste that can be read here; a network address is
+// not one of them.
+QStringList LocalFiles(const QMimeData& source)
+{
+    QStringList files;
+    for (const QUrl& url : source.urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
+// A drag of addresses none of which is a local file: nothing to drop.
+bool OnlyRemoteFiles(const QMimeData& source) { return source.hasUrls() && LocalFiles(source).isEmpty(); }
+
+}  // namespace
+
 bool TextBox::canInsertFromMimeData(const QMimeData* source) const
 {
-    if (source->hasUrls()) {
-        const QList<QUrl> urls = source->urls();
-        return std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
-    }
-    return QPlainTextEdit::canInsertFromMimeData(source);
+    return source->hasUrls() || QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 void TextBox::insertFromMimeData(const QMimeData* source)
 {
-    if (!source->hasUrls()) {
+    if (!dropping_ || !source->hasUrls()) {
+        if (source->hasUrls() && !source->hasFormat(QStringLiteral("text/plain"))) {
+            // Files without a text of their own: their names, one a line, as
+            // an editor pastes them.
+            QStringList names;
+            for (const QUrl& url : source->urls())
+                names << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+            textCursor().insertText(names.join(QLatin1Char('\n')));
+            ensureCursorVisible();
+            return;
+        }
+        // The text as the clipboard holds it.
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
     // Every file is read before any is inserted: a failure inserts nothing.
     QString text;
-    for (const QUrl& url : source->urls())
-        text += ReadTextFile(url.toLocalFile());
+    for (const QString& file : LocalFiles(*source))
+        text += ReadTextFile(file);
     textCursor().insertText(text);
     ensureCursorVisible();
+}
+
+void TextBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (OnlyRemoteFiles(*event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::dragEnterEvent(event);
+}
+
+void TextBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (OnlyRemoteFiles(*event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::dragMoveEvent(event);
+}
+
+void TextBox::dropEvent(QDropEvent* event)
+{
+    if (OnlyRemoteFiles(*event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    dropping_ = true;
+    const auto reset = qScopeGuard([this] { dropping_ = false; });
+    QPlainTextEdit::dropEvent(event);
 }
 
 }  // namespace lexitally

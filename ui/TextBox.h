@@ -11,7 +11,10 @@ namespace lexitally {
 
 // The text box the words are ranked from. Hands its text to the ranking as
 // UTF-8 with CR LF between lines, converting only after the text changed; and
-// takes text files dropped on it from a file manager as their text.
+// takes local text files dropped on it from a file manager as their text.
+// Pasting never reads a file: a list of files on the clipboard is pasted as
+// their names, as any editor does; a dropped address that is not a local file
+// is refused.
 class TextBox : public QPlainTextEdit {
     Q_OBJECT
 
@@ -31,8 +34,14 @@ public:
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Set while a drop inserts; Qt inserts both pastes and drops through
+    // insertFromMimeData, and only a drop may read the files it names.
+    bool dropping_ = false;
     std::uint64_t revision_ = 1;
     std::uint64_t convertedRevision_ = 0;
     QByteArray utf8_;

@@ -2,9 +2,12 @@
 // keys, modality and the title taken from the program file's name.
 
 #include "ApplicationTitle.h"
+#include "ButtonLayoutStyle.h"
 #include "MessageBox.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QStyleFactory>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -64,7 +67,12 @@ class MessageBoxTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void noticeShowsTheTextAsGiven();
+    void lineBreaks_data();
+    void lineBreaks();
+    void buttonsInOrderAndCentred_data();
+    void buttonsInOrderAndCentred();
     void noticeCloses_data();
     void noticeCloses();
     void failureBoxLooks();
@@ -95,6 +103,89 @@ void MessageBoxTest::noticeShowsTheTextAsGiven()
         QCOMPARE(box.defaultButton(), button(box, QStringLiteral("&OK")));
     });
     boxes.ShowNotice(text);
+    QVERIFY(played);
+}
+
+void MessageBoxTest::cleanup()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+void MessageBoxTest::lineBreaks_data()
+{
+    QTest::addColumn<bool>("failure");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("notice, CR") << false << "File save : \r/tmp/a.txt" << "File save : \n/tmp/a.txt";
+    QTest::newRow("notice, CR CR") << false << "a\r\rb" << "a\n\nb";
+    QTest::newRow("notice, CR LF is one break") << false << "a\r\nb" << "a\nb";
+    QTest::newRow("failure, CR LF is one break") << true << "a\r\nb\rc" << "a\nb\nc";
+}
+
+// A CR starts a new line in either box; a CR LF pair is a single line break.
+void MessageBoxTest::lineBreaks()
+{
+    QFETCH(bool, failure);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    MessageBox boxes;
+    bool played = false;
+    boxes.PlayNext([&](QMessageBox& box) {
+        played = true;
+        QCOMPARE(box.text(), shown);
+        QCOMPARE(box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text(), shown);
+    });
+    if (failure)
+        boxes.ShowFailure(text);
+    else
+        boxes.ShowNotice(text);
+    QVERIFY(played);
+}
+
+void MessageBoxTest::buttonsInOrderAndCentred_data()
+{
+    QTest::addColumn<int>("layout");  // -1: plain Fusion
+    QTest::addColumn<bool>("centredByTheme");
+    QTest::newRow("Fusion") << -1 << true;
+    QTest::newRow("GNOME") << int(QDialogButtonBox::GnomeLayout) << true;
+    QTest::newRow("GNOME, not centred") << int(QDialogButtonBox::GnomeLayout) << false;
+    QTest::newRow("KDE, not centred") << int(QDialogButtonBox::KdeLayout) << false;
+    QTest::newRow("macOS") << int(QDialogButtonBox::MacLayout) << true;
+}
+
+// "&OK" stands left of "Cancel" and both are centred under the text, whatever
+// order and alignment the desktop's theme asks for.
+void MessageBoxTest::buttonsInOrderAndCentred()
+{
+    QFETCH(int, layout);
+    QFETCH(bool, centredByTheme);
+    if (layout < 0)
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    else
+        QApplication::setStyle(new testing::ButtonLayoutStyle(QDialogButtonBox::ButtonLayout(layout), centredByTheme));
+    MessageBox boxes;
+    bool played = false;
+    boxes.PlayNext([&](QMessageBox& box) {
+        played = true;
+        showAndWait(box);
+        QPushButton* ok = button(box, QStringLiteral("&OK"));
+        QPushButton* cancel = button(box, QStringLiteral("Cancel"));
+        QVERIFY(ok && cancel);
+        const QRect okRect(ok->mapTo(&box, QPoint()), ok->size());
+        const QRect cancelRect(cancel->mapTo(&box, QPoint()), cancel->size());
+        QVERIFY(okRect.right() < cancelRect.left());
+        QCOMPARE(okRect.top(), cancelRect.top());
+        const QRect both = okRect.united(cancelRect);
+        const int leftMargin = both.left();
+        const int rightMargin = box.width() - 1 - both.right();
+        QVERIFY2(qAbs(leftMargin - rightMargin) <= 1,
+                 qPrintable(QStringLiteral("margins %1 and %2").arg(leftMargin).arg(rightMargin)));
+        const QWidget* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(both.top() > text->mapTo(&box, QPoint(0, text->height())).y());
+        QCOMPARE(QApplication::focusWidget(), ok);
+        QTest::keyClick(ok, Qt::Key_Return);
+    });
+    QCOMPARE(boxes.ShowFailure(QStringLiteral("Access denied.\r\rPress Ok to ignore.")), MessageBox::Answer::Ok);
     QVERIFY(played);
 }
 

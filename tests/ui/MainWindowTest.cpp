@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -12,12 +14,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "Exception.h"
 #include "ResultsGrid.h"
@@ -335,6 +341,20 @@ private slots:
         QVERIFY(PartOf<QPushButton>(*window_, "rankButton")->isEnabled() && PartOf<QAction>(*window_, "rankAction")->isEnabled());
     }
 
+    // Help and About stand above the main window as its own windows, and so
+    // take no taskbar entry of their own.
+    void helpAndAboutBelongToTheWindow()
+    {
+        window_->showHelp();
+        window_->showAbout();
+        for (QWidget* w : {static_cast<QWidget*>(help_.get()), static_cast<QWidget*>(about_.get())}) {
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QCOMPARE(w->parentWidget(), window_.get());
+            QVERIFY(w->isWindow());
+            QCOMPARE(w->windowHandle()->transientParent(), window_->windowHandle());
+        }
+    }
+
     void helpAndAboutOpenOnce()
     {
         PartOf<QAction>(*window_, "helpAction")->trigger();
@@ -350,6 +370,22 @@ private slots:
         QCOMPARE(abouts, 1);
     }
 
+    // New results are shown from rank 1, however far the old ones were scrolled.
+    void gridShowsTopAfterARun()
+    {
+        ResultsGrid& grid = *PartOf<ResultsGrid>(*window_, "resultsGrid");
+        PartOf<TextBox>(*window_, "textBox")->setPlainText(LongText().left(20000));
+        window_->rank();
+        grid.scrollToBottom();
+        grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+        QVERIFY(grid.verticalScrollBar()->value() > 0);
+        window_->rank();
+        QCOMPARE(grid.verticalScrollBar()->value(), 0);
+        const QRect rankOne = grid.visualRect(grid.model()->index(0, 2));
+        QVERIFY(grid.viewport()->rect().contains(rankOne));
+        QCOMPARE(grid.model()->index(0, 2).data().toString(), QStringLiteral("1"));
+    }
+
     void copySelectedCells()
     {
         PartOf<TextBox>(*window_, "textBox")->setPlainText(QStringLiteral("b a b c a b"));
@@ -360,6 +396,177 @@ private slots:
                                       QItemSelectionModel::ClearAndSelect);
         QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("b\t3\t1\r\na\t2\t2\r\n"));
+    }
+
+    // Disabling "Rank!" during the run must not leave the focus on "Clear
+    // rank", where the next Space would clear the results just made.
+    void focusReturnsAfterARun_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::newRow("Space on Rank!") << "Space" << "rankButton";
+        QTest::newRow("Enter on Rank!") << "Enter" << "rankButton";
+        QTest::newRow("mouse on Rank!") << "mouse" << "rankButton";
+        QTest::newRow("menu from the text box") << "menu" << "textBox";
+    }
+    void focusReturnsAfterARun()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, focusAfter);
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        auto* text = PartOf<TextBox>(*window_, "textBox");
+        auto* rank = PartOf<QPushButton>(*window_, "rankButton");
+        text->setPlainText(QStringLiteral("b a b"));
+        if (how == QLatin1String("menu")) {
+            text->setFocus();
+            PartOf<QAction>(*window_, "rankAction")->trigger();
+        } else if (how == QLatin1String("mouse")) {
+            text->setFocus();
+            QTest::mouseClick(rank, Qt::LeftButton);
+        } else {
+            rank->setFocus();
+            QTest::keyClick(rank, how == QLatin1String("Space") ? Qt::Key_Space : Qt::Key_Return);
+        }
+        QCOMPARE(Rows(*window_), QStringList({"b 2 1", "a 1 2"}));
+        QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
+        // The next key press acts where the focus is, not on "Clear rank".
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(Rows(*window_), QStringList({"b 2 1", "a 1 2"}));
+    }
+
+    // Tab and Shift+Tab visit every shown control once, out of the grid too;
+    // in the grid the arrows and Page Down move the current cell instead.
+    void tabKeyVisitsEveryControl()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        auto* text = PartOf<TextBox>(*window_, "textBox");
+        auto* grid = PartOf<ResultsGrid>(*window_, "resultsGrid");
+        text->setPlainText(LongText().left(20000));  // a grid much longer than it shows
+        window_->rank();
+        const QStringList forward = {"textBox",           "clearTextButton", "saveButton", "rankButton",
+                                     "clearResultsButton", "resultsGrid",     "textBox"};
+        text->setFocus();
+        QStringList visited{QApplication::focusWidget()->objectName()};
+        for (int i = 1; i < forward.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, forward);
+
+        QStringList backward{QApplication::focusWidget()->objectName()};
+        for (int i = 1; i < forward.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            backward << QApplication::focusWidget()->objectName();
+        }
+        std::reverse(backward.begin(), backward.end());
+        QCOMPARE(backward, forward);
+
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->currentIndex().column(), 1);
+        QTest::keyClick(grid, Qt::Key_PageDown);
+        QVERIFY(grid->currentIndex().row() > 5);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), text);
+    }
+
+    // Enter, Return and Space press the focused button; there is no default
+    // button, so Enter elsewhere presses none.
+    void enterAndSpaceOnButtons_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("pressed");
+        const struct {
+            const char* name;
+            int key;
+        } keys[] = {{"Space", Qt::Key_Space}, {"Return", Qt::Key_Return}, {"keypad Enter", Qt::Key_Enter}};
+        for (const char* button : {"clearTextButton", "saveButton", "rankButton", "clearResultsButton", "cancelButton"}) {
+            for (const auto& [keyName, key] : keys)
+                QTest::addRow("%s %s", keyName, button) << button << key << button;
+        }
+        QTest::newRow("Return in the text box") << "textBox" << int(Qt::Key_Return) << "";
+        QTest::newRow("keypad Enter in the text box") << "textBox" << int(Qt::Key_Enter) << "";
+        QTest::newRow("Return in the grid") << "resultsGrid" << int(Qt::Key_Return) << "";
+    }
+    void enterAndSpaceOnButtons()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(QString, pressed);
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        PartOf<QPushButton>(*window_, "cancelButton")->show();  // shown as during a run
+        if (pressed == QLatin1String("saveButton")) {
+            // The dialog is cancelled, and its notice closed, by the test.
+            window_->SaveDialogs().PlayNext([](QFileDialog&) {});
+            TheApplication().Boxes().PlayNext([](QMessageBox&) {});
+        }
+        QList<QPushButton*> buttons = window_->centralWidget()->findChildren<QPushButton*>();
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (QPushButton* button : buttons)
+            spies.push_back(std::make_unique<QSignalSpy>(button, &QPushButton::clicked));
+        auto* text = PartOf<TextBox>(*window_, "textBox");
+        const QString before = text->toPlainText();
+        auto* target = PartOf<QWidget>(*window_, focus.toLatin1().constData());
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+
+        QTest::keyClick(target, Qt::Key(key));
+        for (std::size_t i = 0; i < spies.size(); ++i)
+            QCOMPARE(spies[i]->count(), buttons[int(i)]->objectName() == pressed ? 1 : 0);
+        if (focus == QLatin1String("textBox"))
+            QCOMPARE(text->toPlainText(), QStringLiteral("\n") + before);  // a new line at the cursor
+        else if (pressed != QLatin1String("clearTextButton"))
+            QCOMPARE(text->toPlainText(), before);
+    }
+
+    // Pasting inserts text; a list of files or addresses is pasted as their
+    // names, and no file is ever read.
+    void pasteInsertsText_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text") << "text";
+        QTest::newRow("local file") << "local file";
+        QTest::newRow("two local files") << "two local files";
+        QTest::newRow("remote file") << "remote file";
+    }
+    void pasteInsertsText()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString first = dir.filePath(QStringLiteral("first.txt"));
+        const QString second = dir.filePath(QStringLiteral("second.txt"));
+        for (const QString& path : {first, second}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("contents of a file\n");
+        }
+        const QString remote = QStringLiteral("smb://server/share/notes.txt");
+        auto* data = new QMimeData;
+        QString expected;
+        if (kind == QLatin1String("text")) {
+            data->setText(QStringLiteral("pasted words"));
+            expected = QStringLiteral("pasted words");
+        } else if (kind == QLatin1String("local file")) {
+            data->setUrls({QUrl::fromLocalFile(first)});
+            expected = first;
+        } else if (kind == QLatin1String("two local files")) {
+            data->setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+            expected = first + QLatin1Char('\n') + second;
+        } else {
+            data->setUrls({QUrl(remote)});
+            expected = remote;
+        }
+        QApplication::clipboard()->setMimeData(data);
+        auto* text = PartOf<TextBox>(*window_, "textBox");
+        text->clear();
+        QVERIFY(text->canPaste());  // the context menu's Paste is enabled
+        text->paste();              // as Ctrl+V and the context menu's Paste do
+        QCOMPARE(text->toPlainText(), expected);
     }
 
     void droppedFilesInsertTheirText()
@@ -385,6 +592,9 @@ private slots:
         QVERIFY(accepts(*PartOf<TextBox>(*window_, "textBox"), drop));
         QVERIFY(!accepts(*PartOf<TextBox>(*window_, "textBox"), remote));
         dropInto(*PartOf<TextBox>(*window_, "textBox"), drop);
+        QCOMPARE(PartOf<TextBox>(*window_, "textBox")->toPlainText(), QStringLiteral("caf\u00E9 au lait\n"));
+        // A network address is no file to read: dropped anyway, it is ignored.
+        dropInto(*PartOf<TextBox>(*window_, "textBox"), remote);
         QCOMPARE(PartOf<TextBox>(*window_, "textBox")->toPlainText(), QStringLiteral("caf\u00E9 au lait\n"));
 
         const struct {
@@ -430,16 +640,23 @@ private slots:
     }
 
 private:
-    // What the text box does with a drop of `data`.
+    // What the text box does with a drag and a drop of `data`, called
+    // directly so that a failure reaches the test.
     struct Access : TextBox {
-        using TextBox::canInsertFromMimeData;
-        using TextBox::insertFromMimeData;
+        using TextBox::dragEnterEvent;
+        using TextBox::dropEvent;
     };
     static bool accepts(TextBox& box, const QMimeData& data)
     {
-        return static_cast<Access&>(box).canInsertFromMimeData(&data);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        static_cast<Access&>(box).dragEnterEvent(&enter);
+        return enter.isAccepted();
     }
-    static void dropInto(TextBox& box, const QMimeData& data) { static_cast<Access&>(box).insertFromMimeData(&data); }
+    static void dropInto(TextBox& box, const QMimeData& data)
+    {
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        static_cast<Access&>(box).dropEvent(&drop);
+    }
 
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<AboutWindow> about_;

@@ -66,6 +66,8 @@ private slots:
     void tabOrder();
     void enlargingKeepsControlsInPlace_data();
     void enlargingKeepsControlsInPlace();
+    void belongToTheMainWindow_data();
+    void belongToTheMainWindow();
 
 private:
     SecondaryWindow* window(const QString& name) const;
@@ -85,6 +87,9 @@ void SecondaryWindowBehaviourTest::initTestCase()
     help_ = std::make_unique<HelpWindow>();
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    // As the main window does with them.
+    about_->BelongTo(main_.get());
+    help_->BelongTo(main_.get());
     QVERIFY(about_->isHidden());
     QVERIFY(help_->isHidden());
 }
@@ -350,7 +355,9 @@ void SecondaryWindowBehaviourTest::tabOrder()
     SecondaryWindow* w = window(windowName);
 
     w->ShowAndRaise();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    // A window transient for the active main window counts as active at once;
+    // the keys go to it only once it is the application's active window.
+    QTRY_COMPARE(QApplication::activeWindow(), w);
     w->findChild<QWidget*>(focusOrder.first())->setFocus();
     for (int i = 0; i < focusOrder.size(); ++i) {
         if (i > 0)
@@ -392,6 +399,31 @@ void SecondaryWindowBehaviourTest::enlargingKeepsControlsInPlace()
     const QImage shot = w->grab().toImage();
     QCOMPARE(QColor(shot.pixel(595, 445)), background);
     QCOMPARE(QColor(shot.pixel(595, 5)), background);
+}
+
+void SecondaryWindowBehaviourTest::belongToTheMainWindow_data()
+{
+    addWindowColumn();
+    QTest::newRow("Help") << "Help";
+    QTest::newRow("About") << "About";
+}
+
+// Transient for the main window, which keeps them above it and off the
+// taskbar, yet a full window of its own with its title bar buttons.
+void SecondaryWindowBehaviourTest::belongToTheMainWindow()
+{
+    QFETCH(QString, windowName);
+    SecondaryWindow* w = window(windowName);
+    w->ShowAndRaise();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->parentWidget(), main_.get());
+    QCOMPARE(w->windowType(), Qt::Dialog);  // what X11 window managers keep above their owner
+    const Qt::WindowFlags buttons = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                    Qt::WindowCloseButtonHint;
+    QCOMPARE(w->windowFlags() & buttons, buttons);
+    QVERIFY(!w->isModal());
+    QCOMPARE(w->windowHandle()->transientParent(), main_->windowHandle());
+    QVERIFY(!w->testAttribute(Qt::WA_QuitOnClose));
 }
 
 QTEST_MAIN(SecondaryWindowBehaviourTest)
