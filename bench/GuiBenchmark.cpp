@@ -16,14 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include "AboutWindow.h"
+#include "Application.h"
 #include "Collator.h"
+#include "HelpWindow.h"
+#include "MainWindow.h"
 #include "RankingRun.h"
 #include "ResultsTable.h"
 #include "StandInHooks.h"
-#include "Application.h"
-#include "MainWindow.h"
-#include "AboutWindow.h"
-#include "HelpWindow.h"
 #include "TextBox.h"
 
 using namespace lexitally;
@@ -45,8 +45,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                  : QStringLiteral(LEXITALLY_DEFAULT_CORPORA "/en-5mb.txt");
+    const QString path =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(LEXITALLY_DEFAULT_CORPORA "/en-5mb.txt");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "Cannot read %s: run bench/make-corpora.sh first.\n", qPrintable(path));
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
         std::thread clicker([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
             sent = Clock::now();
-            QMetaObject::invokeMethod(&window, [&] { window.cancelRun(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&window, &MainWindow::cancelRun, Qt::QueuedConnection);
         });
         window.rank();
         const auto returned = Clock::now();
@@ -107,8 +107,7 @@ int main(int argc, char** argv)
     }
 
     std::printf("text: %s, %lld bytes, %zu rows; putting it into the text box took %.1f ms\n", qPrintable(path),
-                static_cast<long long>(text.size()), static_cast<std::size_t>(window.Results().RowCount() - 1),
-                loadMs);
+                static_cast<long long>(text.size()), static_cast<std::size_t>(window.Results().RowCount() - 1), loadMs);
     std::printf("%-34s %10s\n", "median of runs", "ms");
     std::printf("%-34s %10.2f\n", "first Rank! after loading the text", firstMs);
     std::printf("%-34s %10.2f\n", "Rank! in the window", Median(gui));

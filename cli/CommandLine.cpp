@@ -17,9 +17,8 @@ struct LongOption {
 };
 
 constexpr LongOption LongOptions[] = {
-    {"help", Option::Help, false},     {"version", Option::Version, false},
-    {"words", Option::Words, false},   {"output", Option::Output, true},
-    {"locale", Option::Locale, true},
+    {"help", Option::Help, false},    {"version", Option::Version, false}, {"words", Option::Words, false},
+    {"output", Option::Output, true}, {"locale", Option::Locale, true},
 };
 
 // Returns false when the option ends parsing (--help, --version).

@@ -20,9 +20,9 @@ public:
     static CommandLine Parse(const std::vector<std::string>& arguments);
 
     Action action = Action::Rank;
-    std::vector<std::string> inputs;      // empty: standard input
-    std::optional<std::string> output;    // none: standard output
-    std::optional<std::string> locale;    // none: the user's collation locale
+    std::vector<std::string> inputs;    // empty: standard input
+    std::optional<std::string> output;  // none: standard output
+    std::optional<std::string> locale;  // none: the user's collation locale
     bool printWords = false;
 };
 

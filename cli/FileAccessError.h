@@ -10,7 +10,9 @@ namespace lexitally::cli {
 // the message points at the argument to fix, or "standard input".
 class FileAccessError : public std::runtime_error {
 public:
-    FileAccessError(const std::string& shownName, const std::string& reason) : std::runtime_error(shownName + ": " + reason) {}
+    FileAccessError(const std::string& shownName, const std::string& reason)
+        : std::runtime_error(shownName + ": " + reason)
+    {}
 };
 
 }  // namespace lexitally::cli

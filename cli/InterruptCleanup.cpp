@@ -23,7 +23,7 @@ extern "C" void RemoveAndEnd(int signalNumber)
     const int folder = pendingFolder;
     if (folder >= 0)
         unlinkat(folder, pendingName, 0);
-    struct sigaction defaultAction {};
+    struct sigaction defaultAction = {};
     defaultAction.sa_handler = SIG_DFL;
     sigemptyset(&defaultAction.sa_mask);
     sigaction(signalNumber, &defaultAction, nullptr);
@@ -38,13 +38,13 @@ extern "C" void RemoveAndEnd(int signalNumber)
 
 void CatchInterruptions()
 {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = RemoveAndEnd;
     sigemptyset(&action.sa_mask);
     for (const int other : Interruptions)
         sigaddset(&action.sa_mask, other);  // one clean-up at a time
     for (const int interruption : Interruptions) {
-        struct sigaction current {};
+        struct sigaction current = {};
         if (sigaction(interruption, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
             sigaction(interruption, &action, nullptr);
     }

@@ -25,7 +25,7 @@ bool IsStandardInput(const std::string& name) { return name == "-"; }
 // The bytes a file will give, or 0 when that cannot be known beforehand.
 std::size_t ExpectedSizeOf(const std::string& name)
 {
-    struct stat status {};
+    struct stat status = {};
     const int result = IsStandardInput(name) ? fstat(STDIN_FILENO, &status) : stat(name.c_str(), &status);
     if (result != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
         return 0;

@@ -18,9 +18,19 @@ bool IsBare(UChar32 c, bool first)
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
         return true;
     switch (c) {
-    case '%': case '+': case ',': case '-': case '.': case '/': case ':': case '@': case '_': case ']':
+    case '%':
+    case '+':
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+    case ':':
+    case '@':
+    case '_':
+    case ']':
         return true;
-    case '#': case '~':
+    case '#':
+    case '~':
         return !first;
     default:
         return false;
@@ -30,13 +40,27 @@ bool IsBare(UChar32 c, bool first)
 void AppendEscape(std::string& out, unsigned char byte)
 {
     switch (byte) {
-    case '\a': out += "\\a"; return;
-    case '\b': out += "\\b"; return;
-    case '\t': out += "\\t"; return;
-    case '\n': out += "\\n"; return;
-    case '\v': out += "\\v"; return;
-    case '\f': out += "\\f"; return;
-    case '\r': out += "\\r"; return;
+    case '\a':
+        out += "\\a";
+        return;
+    case '\b':
+        out += "\\b";
+        return;
+    case '\t':
+        out += "\\t";
+        return;
+    case '\n':
+        out += "\\n";
+        return;
+    case '\v':
+        out += "\\v";
+        return;
+    case '\f':
+        out += "\\f";
+        return;
+    case '\r':
+        out += "\\r";
+        return;
     default:
         out += '\\';
         out += static_cast<char>('0' + (byte >> 6));

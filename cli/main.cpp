@@ -19,12 +19,12 @@
 #include "Collator.h"
 #include "CommandLine.h"
 #include "Exception.h"
-#include "ProductTitle.h"
 #include "FileAccessError.h"
 #include "FileFailure.h"
 #include "InterruptCleanup.h"
 #include "JoinedInput.h"
 #include "PiecewiseRanking.h"
+#include "ProductTitle.h"
 #include "ResultsTable.h"
 #include "SaveGridToFile.h"
 #include "ShellQuoting.h"
@@ -73,10 +73,7 @@ constexpr std::string_view HelpText =
     "Exit status: 0 on success, 1 if a file cannot be read or written,\n"
     "2 for a usage error.\n";
 
-void PrintError(std::string_view message)
-{
-    std::cerr << ProgramName << ": " << message << '\n';
-}
+void PrintError(std::string_view message) { std::cerr << ProgramName << ": " << message << '\n'; }
 
 // A locale name, quoted, and cut short when long: 'aaa...aaa'... (200 bytes).
 std::string ShownLocale(std::string_view name)

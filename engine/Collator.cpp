@@ -224,8 +224,8 @@ void Collator::AppendSortKey(std::string_view text, std::string& key) const
     constexpr std::size_t LongText = 64 * 1024;
     std::size_t capacity = 3 * utf16.size() + 16;
     if (utf16.size() > LongText) {
-        const int32_t needed = ucol_getSortKey(collator_.get(), utf16.data(), static_cast<int32_t>(utf16.size()),
-                                               nullptr, 0);
+        const int32_t needed =
+            ucol_getSortKey(collator_.get(), utf16.data(), static_cast<int32_t>(utf16.size()), nullptr, 0);
         if (needed <= 0)
             throw Exception("Collation failed");
         capacity = static_cast<std::size_t>(needed);
@@ -234,8 +234,7 @@ void Collator::AppendSortKey(std::string_view text, std::string& key) const
         key.resize(start + capacity);
         const int32_t needed =
             ucol_getSortKey(collator_.get(), utf16.data(), static_cast<int32_t>(utf16.size()),
-                            reinterpret_cast<uint8_t*>(key.data() + start),
-                            static_cast<int32_t>(capacity));
+                            reinterpret_cast<uint8_t*>(key.data() + start), static_cast<int32_t>(capacity));
         if (needed <= 0)
             throw Exception("Collation failed");
         if (static_cast<std::size_t>(needed) <= capacity) {

@@ -19,8 +19,7 @@ CountingLoop::CountingLoop(FrequencyTable& counts, RankingHooks& hooks, const bo
       cancelRequested_(cancelRequested),
       settings_(settings),
       scanner_(std::string_view())
-{
-}
+{}
 
 void CountingLoop::Run()
 {

@@ -22,8 +22,7 @@ public:
         std::chrono::nanoseconds eventInterval{0};
     };
 
-    CountingLoop(FrequencyTable& counts, RankingHooks& hooks, const bool& cancelRequested,
-                 const Settings& settings);
+    CountingLoop(FrequencyTable& counts, RankingHooks& hooks, const bool& cancelRequested, const Settings& settings);
 
     void Run();
 

@@ -24,20 +24,20 @@ constexpr std::string_view DiskFull = "Disk Full";
 // of the path is missing: the file itself is being created, so it can never
 // be "not found".
 constexpr FileFailureKind FileFailures[] = {
-    {ENOENT, FileErrorCode::PathNotFound, InvalidFilename},    // a folder on the path does not exist
-    {ENOTDIR, FileErrorCode::PathNotFound, InvalidFilename},   // a name on the path is not a folder
-    {EMFILE, FileErrorCode::TooManyOpenFiles, TooManyOpenFiles},   // this process's limit
-    {ENFILE, FileErrorCode::TooManyOpenFiles, TooManyOpenFiles},   // the system's limit
-    {EACCES, FileErrorCode::AccessDenied, AccessDenied},       // permission refused, read-only file
-    {EPERM, FileErrorCode::AccessDenied, AccessDenied},        // e.g. another user's file in a sticky folder
-    {EROFS, FileErrorCode::AccessDenied, AccessDenied},        // read-only file system
-    {EISDIR, FileErrorCode::AccessDenied, AccessDenied},       // a folder chosen as the file
-    {ETXTBSY, FileErrorCode::AccessDenied, AccessDenied},      // a program that is running
-    {EBUSY, FileErrorCode::AccessDenied, AccessDenied},        // in use by the system, e.g. a mount point
-    {EWOULDBLOCK, FileErrorCode::AccessDenied, AccessDenied},  // every new file held by another process at once
-    {ENOSPC, FileErrorCode::DiskFull, DiskFull},         // no room for the file or its data
-    {EDQUOT, FileErrorCode::DiskFull, DiskFull},         // the user's quota is used up
-    {EIO, FileErrorCode::DiskFull, DiskFull},            // the medium failed
+    {ENOENT, FileErrorCode::PathNotFound, InvalidFilename},       // a folder on the path does not exist
+    {ENOTDIR, FileErrorCode::PathNotFound, InvalidFilename},      // a name on the path is not a folder
+    {EMFILE, FileErrorCode::TooManyOpenFiles, TooManyOpenFiles},  // this process's limit
+    {ENFILE, FileErrorCode::TooManyOpenFiles, TooManyOpenFiles},  // the system's limit
+    {EACCES, FileErrorCode::AccessDenied, AccessDenied},          // permission refused, read-only file
+    {EPERM, FileErrorCode::AccessDenied, AccessDenied},           // e.g. another user's file in a sticky folder
+    {EROFS, FileErrorCode::AccessDenied, AccessDenied},           // read-only file system
+    {EISDIR, FileErrorCode::AccessDenied, AccessDenied},          // a folder chosen as the file
+    {ETXTBSY, FileErrorCode::AccessDenied, AccessDenied},         // a program that is running
+    {EBUSY, FileErrorCode::AccessDenied, AccessDenied},           // in use by the system, e.g. a mount point
+    {EWOULDBLOCK, FileErrorCode::AccessDenied, AccessDenied},     // every new file held by another process at once
+    {ENOSPC, FileErrorCode::DiskFull, DiskFull},                  // no room for the file or its data
+    {EDQUOT, FileErrorCode::DiskFull, DiskFull},                  // the user's quota is used up
+    {EIO, FileErrorCode::DiskFull, DiskFull},                     // the medium failed
 };
 
 }  // namespace
@@ -58,9 +58,6 @@ void RaiseFileFailure(int error)
     throw Exception(UnknownFileFailureText(error));
 }
 
-void RaiseWriteFailure()
-{
-    throw FileError(FileErrorCode::DiskFull, std::string(DiskFull));
-}
+void RaiseWriteFailure() { throw FileError(FileErrorCode::DiskFull, std::string(DiskFull)); }
 
 }  // namespace lexitally

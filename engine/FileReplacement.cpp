@@ -61,7 +61,7 @@ FileDescriptor OpenFolderOf(int base, const std::string& path)
 // this user may write.
 bool MayFollow(int folder, const struct stat& link)
 {
-    struct stat status {};
+    struct stat status = {};
     if (fstat(folder, &status) != 0)
         RaiseFileFailure(errno);
     const bool shared = (status.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
@@ -126,8 +126,7 @@ void CheckReplaceable(int folder, const std::string& name, struct stat& status)
     // Opening for writing, without truncating, asks exactly what writing the
     // file in place would: read-only files, read-only file systems and running
     // programs are refused, although renaming over them would succeed.
-    const FileDescriptor file(
-        openat(folder, name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
+    const FileDescriptor file(openat(folder, name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
     if (!file.IsOpen())
         RaiseFileFailure(errno);
     if (fstat(file.Get(), &status) != 0)
@@ -176,16 +175,14 @@ bool IsTemporaryName(std::string_view entry, std::string_view prefix)
 // Whether `name` in `folder` still names the file open as `fd`.
 bool StillNamed(int fd, int folder, const std::string& name)
 {
-    struct stat open {}, named {};
+    struct stat open = {};
+    struct stat named = {};
     return fstat(fd, &open) == 0 && fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 // A temporary file that a save of this user may have left.
-bool IsOwnRegularFile(const struct stat& status)
-{
-    return S_ISREG(status.st_mode) && status.st_uid == geteuid();
-}
+bool IsOwnRegularFile(const struct stat& status) { return S_ISREG(status.st_mode) && status.st_uid == geteuid(); }
 
 // A save holds a lock on its temporary file from its creation until the
 // file has taken the target's place, so a temporary file that nobody holds
@@ -213,7 +210,8 @@ void RemoveStaleTemporaries(int folder, const std::string& name)
         closedir(listing);
     }
     for (const std::string& entryName : stale) {
-        struct stat named {}, open {};
+        struct stat named = {};
+        struct stat open = {};
         if (fstatat(folder, entryName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !IsOwnRegularFile(named))
             continue;  // another user's file, or no file at all: never this save's to remove
         const FileDescriptor file(
@@ -359,7 +357,7 @@ void ReplaceFile(const std::string& fileName, const ContentWriter& writeContent,
         RaiseFileFailure(ENOENT);
     FileDescriptor folder;
     std::string name;
-    struct stat old {};
+    struct stat old = {};
     const bool replacing = FollowLinks(fileName, folder, name, old);
     if (replacing)
         CheckReplaceable(folder.Get(), name, old);

@@ -42,23 +42,19 @@ std::size_t SlotsFor(std::int64_t words)
 }  // namespace
 
 FrequencyTable::FrequencyTable(const Collator& collator, std::int64_t expectedWords)
-    : collator_(&collator),
-      slots_(SlotsFor(expectedWords), Slot{0, 0}),
-      mask_(slots_.size() - 1)
-{
-}
+    : collator_(&collator), slots_(SlotsFor(expectedWords), Slot{0, 0}), mask_(slots_.size() - 1)
+{}
 
 FrequencyTable::~FrequencyTable() = default;
 
 std::size_t FrequencyTable::Insert(std::string_view word, std::uint64_t head, std::uint64_t hash,
-                                  std::uint64_t sequence, const char* stored)
+                                   std::uint64_t sequence, const char* stored)
 {
     if (2 * (spellings_.size() + 1) > slots_.size())
         Grow();
-    spellings_.push_back(Spelling{stored != nullptr ? stored : Store(word), head, 1, sequence,
-                                  static_cast<std::uint32_t>(word.size())});
-    return Place(Slot{LengthAndHash(word.size(), hash), static_cast<std::uint32_t>(spellings_.size())}, hash,
-                 slots_);
+    spellings_.push_back(
+        Spelling{stored != nullptr ? stored : Store(word), head, 1, sequence, static_cast<std::uint32_t>(word.size())});
+    return Place(Slot{LengthAndHash(word.size(), hash), static_cast<std::uint32_t>(spellings_.size())}, hash, slots_);
 }
 
 std::size_t FrequencyTable::Place(const Slot& slot, std::uint64_t hash, std::vector<Slot>& slots)

@@ -47,10 +47,7 @@ public:
         }
         Insert(word, key.head, key.hash, sequence);
     }
-    void Record(std::string_view word, std::uint64_t sequence)
-    {
-        Record(word, sequence, word.data() + word.size());
-    }
+    void Record(std::string_view word, std::uint64_t sequence) { Record(word, sequence, word.data() + word.size()); }
 
     // Record(), for a word whose bytes stay where they are as long as the
     // table lives, so that a long one need not be copied. Returns whether the

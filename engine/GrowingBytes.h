@@ -22,8 +22,7 @@ public:
           size_(std::exchange(other.size_, 0)),
           capacity_(std::exchange(other.capacity_, 0)),
           mapped_(std::exchange(other.mapped_, false))
-    {
-    }
+    {}
     GrowingBytes& operator=(GrowingBytes&& other) noexcept
     {
         std::swap(data_, other.data_);

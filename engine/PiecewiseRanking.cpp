@@ -8,8 +8,7 @@ namespace lexitally {
 
 PiecewiseRanking::PiecewiseRanking(const Collator& collator, std::int64_t expectedWords)
     : counts_(collator, expectedWords)
-{
-}
+{}
 
 void PiecewiseRanking::Record(std::string_view word, const char* readableEnd)
 {

@@ -1,11 +1,11 @@
 #include "RankingOrder.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <span>
-#include <exception>
-#include <memory>
 #include <string>
 #include <thread>
 
@@ -109,10 +109,7 @@ private:
         return true;
     }
 
-    std::string_view KeyOf(const Word& w) const
-    {
-        return w.ascii ? asciiKeys_.Key(w.key) : icuKeys_.Key(w.key);
-    }
+    std::string_view KeyOf(const Word& w) const { return w.ascii ? asciiKeys_.Key(w.key) : icuKeys_.Key(w.key); }
     std::string_view TextOf(const Word& w) const { return table_.SpellingText(w.representative); }
 
     void Absorb(Word& into, std::size_t spelling, std::int64_t count, std::uint64_t lastSequence) const
@@ -208,7 +205,8 @@ private:
         const auto makeKeys = [&](const Collator& collator, std::size_t from, std::size_t to, KeyList& into) {
             into.Reserve(to - from, 0);
             for (std::size_t i = from; i < to; ++i)
-                into.AddWith([&](std::string& bytes) { collator.AppendSortKey(table_.SpellingText(spellings[i]), bytes); });
+                into.AddWith(
+                    [&](std::string& bytes) { collator.AppendSortKey(table_.SpellingText(spellings[i]), bytes); });
         };
         if (spellings.size() < WorthAThread || std::thread::hardware_concurrency() < 2) {
             makeKeys(collator_, 0, spellings.size(), first);
@@ -248,9 +246,10 @@ private:
         if (others.size() <= ascii.size()) {
             for (const WordNumber o : others) {
                 const std::string_view text = TextOf(words_[o]);
-                const auto it = std::lower_bound(ascii.begin(), ascii.end(), text, [&](WordNumber w, std::string_view t) {
-                    return collator_.Compare(TextOf(words_[w]), t) < 0;
-                });
+                const auto it =
+                    std::lower_bound(ascii.begin(), ascii.end(), text, [&](WordNumber w, std::string_view t) {
+                        return collator_.Compare(TextOf(words_[w]), t) < 0;
+                    });
                 if (it != ascii.end() && collator_.Compare(TextOf(words_[*it]), text) == 0)
                     merge(words_[*it], words_[o]);
             }
@@ -395,9 +394,8 @@ private:
             while (end < members.size() && primaryOf(members[end]).starts_with(root))
                 ++end;
             if (end - start > 1)
-                SortRangeByItemKeys(members, start, end, [&](WordNumber w) {
-                    return collator_.SortKey(Item(TextOf(words_[w]), count));
-                });
+                SortRangeByItemKeys(members, start, end,
+                                    [&](WordNumber w) { return collator_.SortKey(Item(TextOf(words_[w]), count)); });
             start = end;
         }
     }
@@ -410,8 +408,7 @@ private:
         std::vector<std::pair<std::string, WordNumber>> keyed;
         for (std::size_t i = start; i < end; ++i)
             keyed.emplace_back(itemKey(members[i]), members[i]);
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t i = start; i < end; ++i)
             members[i] = keyed[i - start].second;
     }

@@ -58,7 +58,8 @@ std::size_t ReadLength(const char*& in)
 
 std::size_t DecimalLength(std::int64_t value)
 {
-    const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     std::size_t length = value < 0 ? 2 : 1;
     for (std::uint64_t rest = magnitude; rest >= 10; rest /= 10)
         ++length;
@@ -100,8 +101,8 @@ void ResultsTable::SetRowCount(std::int64_t count)
 void ResultsTable::CheckCell(int col, std::int64_t row) const
 {
     if (col < 0 || col >= ColCount || row < 0 || row >= RowCount())
-        throw CellRangeError("Index Out of range Cell[Col=" + std::to_string(col) +
-                         " Row=" + std::to_string(row) + "]");
+        throw CellRangeError("Index Out of range Cell[Col=" + std::to_string(col) + " Row=" + std::to_string(row) +
+                             "]");
 }
 
 ResultsTable::CellSpans ResultsTable::SpansOf(std::int64_t row) const

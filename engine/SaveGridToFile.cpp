@@ -56,7 +56,8 @@ void SaveGridToFile(const ResultsTable& table, const std::string& fileName)
 
 void SaveGridToFile(const ResultsTable& table, const std::string& fileName, const TemporaryFileWatcher& watcher)
 {
-    ReplaceFile(fileName, [&](int fd) { WriteGrid(fd, table); }, watcher);
+    const ContentWriter writeRows = [&](int fd) { WriteGrid(fd, table); };
+    ReplaceFile(fileName, writeRows, watcher);
 }
 
 }  // namespace lexitally

@@ -21,10 +21,13 @@ namespace lexitally {
 // Built twice, with and without the POPCNT instruction, and chosen when the
 // program starts: without it a population count is a library call, which
 // was half of this function's time.
+// clang-format off: versions of clang-format disagree on an attribute alone on its line.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(LEXITALLY_THREAD_SANITIZER)
 [[gnu::target_clones("popcnt", "default")]]
 #endif
-std::int64_t CountWords(std::string_view text)
+std::int64_t
+CountWords(std::string_view text)
+// clang-format on
 {
     if (text.empty())
         return 0;

@@ -77,7 +77,6 @@ AboutWindow::AboutWindow()
     addressLabel_->setFont(ArialBold(13));
     SetTextColour(addressLabel_, Qt::black);
     PlaceLabel(addressLabel_, 72, 192, 17);
-
 }
 
 }  // namespace lexitally

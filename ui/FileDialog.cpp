@@ -15,9 +15,6 @@ bool FileDialog::Exec(QFileDialog& dialog)
     return dialog.result() == QDialog::Accepted;
 }
 
-void FileDialog::PlayNext(Player player)
-{
-    players_.push_back(std::move(player));
-}
+void FileDialog::PlayNext(Player player) { players_.push_back(std::move(player)); }
 
 }  // namespace lexitally

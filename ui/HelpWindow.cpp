@@ -23,7 +23,8 @@ QString HelpText()
         QString(),
         QString(),
         QStringLiteral("            support@example.com"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 }  // namespace

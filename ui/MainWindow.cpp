@@ -15,16 +15,16 @@
 
 #include <limits>
 
+#include "AboutWindow.h"
+#include "Application.h"
+#include "CommandButton.h"
+#include "HelpWindow.h"
 #include "ProductTitle.h"
 #include "ProgramIcon.h"
 #include "ResultsGrid.h"
 #include "ResultsModel.h"
 #include "SaveCommand.h"
 #include "SecondaryWindow.h"
-#include "Application.h"
-#include "AboutWindow.h"
-#include "CommandButton.h"
-#include "HelpWindow.h"
 #include "TextBox.h"
 
 namespace lexitally {
@@ -126,9 +126,9 @@ MainWindow::MainWindow(Application& application, AboutWindow& about, HelpWindow&
         QObject* item;
         const char* name;
     } menuItems[] = {
-        {fileMenu_, "fileMenu"},     {saveAction_, "saveAction"}, {exitAction_, "exitAction"},
-        {actionsMenu_, "actionsMenu"}, {rankAction_, "rankAction"}, {helpMenu_, "helpMenu"},
-        {helpAction_, "helpAction"}, {aboutAction_, "aboutAction"},
+        {fileMenu_, "fileMenu"},       {saveAction_, "saveAction"},   {exitAction_, "exitAction"},
+        {actionsMenu_, "actionsMenu"}, {rankAction_, "rankAction"},   {helpMenu_, "helpMenu"},
+        {helpAction_, "helpAction"},   {aboutAction_, "aboutAction"},
     };
     for (const auto& [item, name] : menuItems)
         item->setObjectName(QString::fromLatin1(name));
@@ -224,10 +224,7 @@ void MainWindow::clearText()
     SetWordCountCaption(QString());
 }
 
-void MainWindow::save()
-{
-    SaveCommand(table_, this, dialogs_, application_.Boxes()).Run();
-}
+void MainWindow::save() { SaveCommand(table_, this, dialogs_, application_.Boxes()).Run(); }
 
 void MainWindow::rank()
 {

@@ -63,10 +63,7 @@ MessageBox::Answer MessageBox::ShowFailure(const QString& text)
     return box.clickedButton() == ok ? Answer::Ok : Answer::Cancel;
 }
 
-void MessageBox::PlayNext(Player player)
-{
-    players_.push_back(std::move(player));
-}
+void MessageBox::PlayNext(Player player) { players_.push_back(std::move(player)); }
 
 void MessageBox::Run(QMessageBox& box)
 {

@@ -5,10 +5,7 @@
 // The icon lives in a static library, whose resource registration the linker
 // would drop unless something refers to it; Q_INIT_RESOURCE is that reference.
 // It must stand outside any namespace.
-static void InitProgramIconResource()
-{
-    Q_INIT_RESOURCE(lexitally);
-}
+static void InitProgramIconResource() { Q_INIT_RESOURCE(lexitally); }
 
 namespace lexitally {
 
@@ -19,9 +16,6 @@ QString ProgramIconPath()
     return QStringLiteral(":/icons/lexitally.ico");
 }
 
-QIcon ProgramIcon()
-{
-    return QIcon(ProgramIconPath());
-}
+QIcon ProgramIcon() { return QIcon(ProgramIconPath()); }
 
 }  // namespace lexitally

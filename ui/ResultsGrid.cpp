@@ -46,12 +46,12 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent)
     // The header row has its own colour and the same grid lines as the cells.
     const QColor lines = palette().color(QPalette::Mid);
     // Beyond the last column the header shows the grid's own background.
-    header->setStyleSheet(QStringLiteral("QHeaderView { background-color: %3; }"
-                                         " QHeaderView::section { background-color: %1; color: black;"
-                                         " border: none; border-right: 1px solid %2; border-bottom: 1px solid %2;"
-                                         " padding-left: 2px; }")
-                              .arg(ResultsModel::HeaderColour.name(), lines.name(),
-                                   palette().color(QPalette::Base).name()));
+    header->setStyleSheet(
+        QStringLiteral("QHeaderView { background-color: %3; }"
+                       " QHeaderView::section { background-color: %1; color: black;"
+                       " border: none; border-right: 1px solid %2; border-bottom: 1px solid %2;"
+                       " padding-left: 2px; }")
+            .arg(ResultsModel::HeaderColour.name(), lines.name(), palette().color(QPalette::Base).name()));
 }
 
 QString ResultsGrid::SelectedText() const

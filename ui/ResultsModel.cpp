@@ -22,10 +22,7 @@ int ResultsModel::rowCount(const QModelIndex& parent) const
     return static_cast<int>(std::clamp<std::int64_t>(dataRows, 0, std::numeric_limits<int>::max()));
 }
 
-int ResultsModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ResultsTable::ColCount;
-}
+int ResultsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ResultsTable::ColCount; }
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const
 {

@@ -14,8 +14,7 @@ namespace lexitally {
 
 SaveCommand::SaveCommand(const ResultsTable& table, QWidget* owner, FileDialog& dialogs, MessageBox& boxes)
     : table_(table), owner_(owner), dialogs_(dialogs), boxes_(boxes)
-{
-}
+{}
 
 QString SaveCommand::CompletedFileName(const QString& chosen)
 {

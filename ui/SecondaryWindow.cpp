@@ -14,8 +14,8 @@
 namespace lexitally {
 
 SecondaryWindow::SecondaryWindow(const QString& caption, QSize clientSize, QColor background)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                           | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                           Qt::WindowCloseButtonHint)
 {
     setWindowTitle(caption);
     setWindowIcon(ProgramIcon());

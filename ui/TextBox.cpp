@@ -10,8 +10,8 @@
 #include <QTextDocument>
 #include <QUrl>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>

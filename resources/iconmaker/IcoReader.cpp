@@ -11,10 +11,7 @@ quint32 u16(const QByteArray& data, qsizetype at)
     return static_cast<quint8>(data[at]) | static_cast<quint8>(data[at + 1]) << 8;
 }
 
-quint32 u32(const QByteArray& data, qsizetype at)
-{
-    return u16(data, at) | u16(data, at + 2) << 16;
-}
+quint32 u32(const QByteArray& data, qsizetype at) { return u16(data, at) | u16(data, at + 2) << 16; }
 
 const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
 

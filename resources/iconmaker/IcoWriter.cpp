@@ -10,10 +10,7 @@ namespace lexitally::iconmaker {
 
 namespace {
 
-void putU8(QByteArray& out, int value)
-{
-    out.append(static_cast<char>(value & 0xFF));
-}
+void putU8(QByteArray& out, int value) { out.append(static_cast<char>(value & 0xFF)); }
 
 void putU16(QByteArray& out, quint32 value)
 {
@@ -28,10 +25,7 @@ void putU32(QByteArray& out, quint32 value)
 }
 
 // Rows of a bitmap are padded to whole 32-bit words.
-int rowStride(int width, int bitCount)
-{
-    return ((width * bitCount + 31) / 32) * 4;
-}
+int rowStride(int width, int bitCount) { return ((width * bitCount + 31) / 32) * 4; }
 
 std::runtime_error entryError(int index, const std::string& what)
 {
@@ -56,17 +50,17 @@ QByteArray andMask(const QImage& image)
 QByteArray infoHeader(const QImage& image, int bitCount, int pixelBytes, int maskBytes)
 {
     QByteArray header;
-    putU32(header, 40);                                       // biSize
-    putU32(header, static_cast<quint32>(image.width()));      // biWidth
-    putU32(header, static_cast<quint32>(image.height() * 2)); // biHeight: colour rows and mask rows
-    putU16(header, 1);                                        // biPlanes
-    putU16(header, static_cast<quint32>(bitCount));           // biBitCount
-    putU32(header, 0);                                        // biCompression: BI_RGB
+    putU32(header, 40);                                        // biSize
+    putU32(header, static_cast<quint32>(image.width()));       // biWidth
+    putU32(header, static_cast<quint32>(image.height() * 2));  // biHeight: colour rows and mask rows
+    putU16(header, 1);                                         // biPlanes
+    putU16(header, static_cast<quint32>(bitCount));            // biBitCount
+    putU32(header, 0);                                         // biCompression: BI_RGB
     putU32(header, static_cast<quint32>(pixelBytes + maskBytes));
-    putU32(header, 0);                                        // biXPelsPerMeter
-    putU32(header, 0);                                        // biYPelsPerMeter
-    putU32(header, 0);                                        // biClrUsed: all 2^bitCount
-    putU32(header, 0);                                        // biClrImportant
+    putU32(header, 0);  // biXPelsPerMeter
+    putU32(header, 0);  // biYPelsPerMeter
+    putU32(header, 0);  // biClrUsed: all 2^bitCount
+    putU32(header, 0);  // biClrImportant
     return header;
 }
 
@@ -167,10 +161,10 @@ QByteArray png(const QImage& image, int index)
 QList<QRgb> IcoWriter::sixteenColourPalette()
 {
     return {
-        qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),   qRgb(128, 128, 0),
-        qRgb(0, 0, 128),     qRgb(128, 0, 128),   qRgb(0, 128, 128), qRgb(192, 192, 192),
-        qRgb(128, 128, 128), qRgb(255, 0, 0),     qRgb(0, 255, 0),   qRgb(255, 255, 0),
-        qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255), qRgb(255, 255, 255),
+        qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+        qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+        qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+        qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255),
     };
 }
 
@@ -207,8 +201,8 @@ QByteArray IcoWriter::encode(const QList<Entry>& entries)
         putU8(out, width == 256 ? 0 : width);  // 0 stands for 256
         putU8(out, height == 256 ? 0 : height);
         putU8(out, entry.bitCount == 4 ? 16 : 0);  // colour count, 0 when 256 or more
-        putU8(out, 0);                              // reserved
-        putU16(out, 1);                             // planes
+        putU8(out, 0);                             // reserved
+        putU16(out, 1);                            // planes
         putU16(out, static_cast<quint32>(entry.bitCount));
         putU32(out, static_cast<quint32>(blobs[i].size()));
         putU32(out, offset);

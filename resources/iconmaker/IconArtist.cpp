@@ -99,10 +99,7 @@ QImage paint(int size, const Palette& colours, bool antialiased)
 
 }  // namespace
 
-QImage IconArtist::paintTrueColour(int size)
-{
-    return paint(size, trueColours(), true);
-}
+QImage IconArtist::paintTrueColour(int size) { return paint(size, trueColours(), true); }
 
 QImage IconArtist::paintHighColourPalette(int size)
 {
@@ -112,9 +109,6 @@ QImage IconArtist::paintHighColourPalette(int size)
     return paint(size, colours, false);
 }
 
-QImage IconArtist::paintSixteenColour(int size)
-{
-    return paint(size, sixteenColours(), false);
-}
+QImage IconArtist::paintSixteenColour(int size) { return paint(size, sixteenColours(), false); }
 
 }  // namespace lexitally::iconmaker

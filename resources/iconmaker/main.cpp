@@ -15,17 +15,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QList>
+#include <QSaveFile>
 #include <QString>
 
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
 
+using lexitally::iconmaker::IconArtist;
 using lexitally::iconmaker::IcoReader;
 using lexitally::iconmaker::IcoWriter;
-using lexitally::iconmaker::IconArtist;
 
 namespace {
 
@@ -61,10 +61,7 @@ QByteArray readFile(const QString& path)
     return file.readAll();
 }
 
-void writeIcon(const QString& path)
-{
-    writeFile(path, IcoWriter::encode(iconImages()));
-}
+void writeIcon(const QString& path) { writeFile(path, IcoWriter::encode(iconImages())); }
 
 void extractPngs(const QString& icoPath, const QString& directory)
 {

@@ -4,10 +4,10 @@
 // program at once with exit code 0. Those endings are watched in child
 // processes running this same program.
 
+#include "Application.h"
 #include "Exception.h"
 #include "ReferenceErrors.h"
 #include "WindowParts.h"
-#include "Application.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -149,8 +149,8 @@ void FailureReportTest::answersEndOrResumeTheProgram_data()
     QTest::newRow("after termination was requested") << "after exit" << 3 << "resumed\ncleaned up\n";
     // Terminate inside a handler that goes on processing events, as "Exit"
     // during a ranking run does: the loop ends only once that handler is done.
-    QTest::newRow("termination ends the loop after the handler") << "terminate" << 0
-                                                                 << "handler finished\nloop ended\ncleaned up\n";
+    QTest::newRow("termination ends the loop after the handler")
+        << "terminate" << 0 << "handler finished\nloop ended\ncleaned up\n";
 }
 
 void FailureReportTest::answersEndOrResumeTheProgram()

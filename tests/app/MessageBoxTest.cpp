@@ -1,17 +1,17 @@
 // The information and failure boxes as the user meets them: texts, buttons,
 // keys, modality and the title taken from the program file's name.
 
+#include "MessageBox.h"
 #include "ApplicationTitle.h"
 #include "ButtonLayoutStyle.h"
-#include "MessageBox.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QStyleFactory>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -50,9 +50,8 @@ void act(QMessageBox& box, const QString& action)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     else if (action == QLatin1String("Alt+O")) {
         QTest::keyClick(box.windowHandle(), Qt::Key_O, Qt::AltModifier);  // through the shortcut map
-        QTRY_VERIFY(!box.isVisible());  // a mnemonic animates its button first
-    }
-    else if (action == QLatin1String("close button"))
+        QTRY_VERIFY(!box.isVisible());                                    // a mnemonic animates its button first
+    } else if (action == QLatin1String("close button"))
         box.windowHandle()->close();  // what the title bar's button asks for
     else if (action == QLatin1String("Right, Enter")) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
@@ -106,20 +105,21 @@ void MessageBoxTest::noticeShowsTheTextAsGiven()
     QVERIFY(played);
 }
 
-void MessageBoxTest::cleanup()
-{
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-}
+void MessageBoxTest::cleanup() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
 
 void MessageBoxTest::lineBreaks_data()
 {
     QTest::addColumn<bool>("failure");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("notice, CR") << false << "File save : \r/tmp/a.txt" << "File save : \n/tmp/a.txt";
-    QTest::newRow("notice, CR CR") << false << "a\r\rb" << "a\n\nb";
-    QTest::newRow("notice, CR LF is one break") << false << "a\r\nb" << "a\nb";
-    QTest::newRow("failure, CR LF is one break") << true << "a\r\nb\rc" << "a\nb\nc";
+    QTest::newRow("notice, CR") << false << "File save : \r/tmp/a.txt"
+                                << "File save : \n/tmp/a.txt";
+    QTest::newRow("notice, CR CR") << false << "a\r\rb"
+                                   << "a\n\nb";
+    QTest::newRow("notice, CR LF is one break") << false << "a\r\nb"
+                                                << "a\nb";
+    QTest::newRow("failure, CR LF is one break") << true << "a\r\nb\rc"
+                                                 << "a\nb\nc";
 }
 
 // A CR starts a new line in either box; a CR LF pair is a single line break.
@@ -284,11 +284,16 @@ void MessageBoxTest::titleOfProgramFile_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("extension") << "/usr/bin/Lexitally.exe" << "Lexitally";
-    QTest::newRow("last dot only") << "/opt/my.tool.bin" << "my.tool";
-    QTest::newRow("no extension") << "/usr/bin/lexitally" << "lexitally";
-    QTest::newRow("dot in a folder") << "/opt/v2.0/lexitally" << "lexitally";
-    QTest::newRow("no folder") << "Results.exe" << "Results";
+    QTest::newRow("extension") << "/usr/bin/Lexitally.exe"
+                               << "Lexitally";
+    QTest::newRow("last dot only") << "/opt/my.tool.bin"
+                                   << "my.tool";
+    QTest::newRow("no extension") << "/usr/bin/lexitally"
+                                  << "lexitally";
+    QTest::newRow("dot in a folder") << "/opt/v2.0/lexitally"
+                                     << "lexitally";
+    QTest::newRow("no folder") << "Results.exe"
+                               << "Results";
 }
 
 void MessageBoxTest::titleOfProgramFile()
@@ -302,8 +307,10 @@ void MessageBoxTest::titleFollowsRenamedProgram_data()
 {
     QTest::addColumn<QString>("programName");
     QTest::addColumn<QString>("title");
-    QTest::newRow("my.tool.bin") << "my.tool.bin" << "my.tool";
-    QTest::newRow("Results") << "Results" << "Results";
+    QTest::newRow("my.tool.bin") << "my.tool.bin"
+                                 << "my.tool";
+    QTest::newRow("Results") << "Results"
+                             << "Results";
 }
 
 void MessageBoxTest::titleFollowsRenamedProgram()

@@ -2,12 +2,12 @@
 // ".txt" completion whatever type is chosen, cancelling, the confirmation
 // text, and the current folder surviving whatever the dialog browsed to.
 
+#include "SaveCommand.h"
 #include "Exception.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
 #include "ResultsTable.h"
 #include "TableRows.h"
-#include "SaveCommand.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -160,10 +160,7 @@ void SaveCommandTest::cleanup()
     QCOMPARE(unexpected, QStringList());
 }
 
-void SaveCommandTest::cleanupTestCase()
-{
-    QDir::setCurrent(startedIn_);
-}
+void SaveCommandTest::cleanupTestCase() { QDir::setCurrent(startedIn_); }
 
 QStringList SaveCommandTest::save(const std::function<void(QFileDialog&)>& player)
 {
@@ -232,13 +229,20 @@ void SaveCommandTest::savesUnderTheCompletedName_data()
     QTest::addColumn<QString>("existing");  // a file there before the Save
     QTest::addColumn<QString>("written");
 
-    QTest::newRow("no extension") << "results" << false << "" << "results.txt";
-    QTest::newRow("no extension, Rtf file chosen") << "results" << true << "" << "results.txt";
-    QTest::newRow(".rtf typed, Rtf file chosen") << "results.rtf" << true << "" << "results.rtf";
-    QTest::newRow(".rtf typed, Text file chosen") << "results.rtf" << false << "" << "results.rtf";
-    QTest::newRow("existing file without extension") << "results" << false << "results" << "results";
-    QTest::newRow("existing longer file") << "results.txt" << false << "results.txt" << "results.txt";
-    QTest::newRow("dot in a folder only") << "notes.d/results" << false << "" << "notes.d/results.txt";
+    QTest::newRow("no extension") << "results" << false << ""
+                                  << "results.txt";
+    QTest::newRow("no extension, Rtf file chosen") << "results" << true << ""
+                                                   << "results.txt";
+    QTest::newRow(".rtf typed, Rtf file chosen") << "results.rtf" << true << ""
+                                                 << "results.rtf";
+    QTest::newRow(".rtf typed, Text file chosen") << "results.rtf" << false << ""
+                                                  << "results.rtf";
+    QTest::newRow("existing file without extension") << "results" << false << "results"
+                                                     << "results";
+    QTest::newRow("existing longer file") << "results.txt" << false << "results.txt"
+                                          << "results.txt";
+    QTest::newRow("dot in a folder only") << "notes.d/results" << false << ""
+                                          << "notes.d/results.txt";
 }
 
 void SaveCommandTest::savesUnderTheCompletedName()

@@ -5,18 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <random>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -131,9 +131,9 @@ protected:
         envp.push_back(nullptr);
 
         pid_t pid = -1;
-        const int spawned = call.user ? posix_spawnp(&pid, "setpriv", &actions, &attributes, argv.data(), envp.data())
-                                      : posix_spawn(&pid, LEXITALLY_RANK_PATH, &actions, &attributes, argv.data(),
-                                                    envp.data());
+        const int spawned =
+            call.user ? posix_spawnp(&pid, "setpriv", &actions, &attributes, argv.data(), envp.data())
+                      : posix_spawn(&pid, LEXITALLY_RANK_PATH, &actions, &attributes, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         close(pipeFds[0]);
@@ -161,8 +161,7 @@ protected:
             close(pipeFds[1]);
 
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         Outcome outcome;
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
@@ -194,7 +193,7 @@ protected:
 // of a few megabytes whose results run past the writer's 64 KiB pieces.
 std::string GeneratedText(std::size_t words)
 {
-    const std::vector<std::string> syllables = {"ka", "Lo", "mi", "TRE", "\xD0\xB4\xD0\xB0", "\xD0\x9D\xD0\xB5",
+    const std::vector<std::string> syllables = {"ka", "Lo",        "mi",  "TRE", "\xD0\xB4\xD0\xB0", "\xD0\x9D\xD0\xB5",
                                                 "su", "\xC3\xA9t", "von", "x!"};
     const std::vector<std::string> gaps = {" ", " ", " ", ", ", ".\r\n", " - ", "\t", "'"};
     std::mt19937 random(20240611);
@@ -222,21 +221,39 @@ TEST_F(RankCommandLine, WritesWhatTheWindowSavesForTheJoinedText)
     const Case cases[] = {
         {"one file", {{"a.txt", "b a b c a b"}}, {"a.txt"}, "", "b a b c a b", "words: 6"},
         {"standard input when no file is named", {}, {}, "The the THE\r\nend", "The the THE\r\nend", "words: 4"},
-        {"- between files", {{"a.txt", "one two"}, {"c.txt", "three\r\n"}}, {"a.txt", "-", "c.txt"}, "two",
-         "one two\r\ntwo\r\nthree\r\n", "words: 4"},
-        {"a file without a final line break does not glue onto the next", {{"a.txt", "alpha"}, {"b.txt", "beta\n"}},
-         {"a.txt", "b.txt"}, "", "alpha\r\nbeta\n", "words: 2"},
+        {"- between files",
+         {{"a.txt", "one two"}, {"c.txt", "three\r\n"}},
+         {"a.txt", "-", "c.txt"},
+         "two",
+         "one two\r\ntwo\r\nthree\r\n",
+         "words: 4"},
+        {"a file without a final line break does not glue onto the next",
+         {{"a.txt", "alpha"}, {"b.txt", "beta\n"}},
+         {"a.txt", "b.txt"},
+         "",
+         "alpha\r\nbeta\n",
+         "words: 2"},
         // Collation ignores the mark, so only a word's last spelling shows it.
         {"each source's byte-order mark is dropped, one inside a text kept",
-         {{"a.txt", bom + "alpha"}, {"b.txt", "x " + bom + "y"}}, {"a.txt", "-", "b.txt"}, bom + "beta",
-         "alpha\r\nbeta\r\nx " + bom + "y", "words: 4"},
-        {"invalid UTF-8 is ranked by its bytes", {{"a.txt", "\xFF\xFE ok \xFF\xFE \xC3"}}, {"a.txt"}, "",
-         "\xFF\xFE ok \xFF\xFE \xC3", "words: 4"},
-        {"an empty file still brings its line break", {{"a.txt", ""}, {"b.txt", "x"}}, {"a.txt", "b.txt"}, "",
-         "\r\nx", "words: 2"},
+         {{"a.txt", bom + "alpha"}, {"b.txt", "x " + bom + "y"}},
+         {"a.txt", "-", "b.txt"},
+         bom + "beta",
+         "alpha\r\nbeta\r\nx " + bom + "y",
+         "words: 4"},
+        {"invalid UTF-8 is ranked by its bytes",
+         {{"a.txt", "\xFF\xFE ok \xFF\xFE \xC3"}},
+         {"a.txt"},
+         "",
+         "\xFF\xFE ok \xFF\xFE \xC3",
+         "words: 4"},
+        {"an empty file still brings its line break",
+         {{"a.txt", ""}, {"b.txt", "x"}},
+         {"a.txt", "b.txt"},
+         "",
+         "\r\nx",
+         "words: 2"},
         {"an empty text leaves the fresh window's table", {}, {}, "", "", "words: 0"},
-        {"a text of a few megabytes through a pipe", {}, {"-"}, GeneratedText(400000), GeneratedText(400000),
-         nullptr},
+        {"a text of a few megabytes through a pipe", {}, {"-"}, GeneratedText(400000), GeneratedText(400000), nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -401,8 +418,10 @@ TEST_F(RankCommandLine, PassesOverAnEnvironmentLocaleIcuCannotUse)
     const Case cases[] = {
         {"", {"LANG=" + tooLong}, "LANG: cannot use locale " + shown, "C"},
         {tooLong, {"LANG=sv_SE.UTF-8"}, "LC_ALL: cannot use locale " + shown, "C"},
-        {"", {"LC_COLLATE=sv_SE" + tooLong, "LANG=sv_SE.UTF-8"},
-         "LC_COLLATE: cannot use locale 'sv_SE" + std::string(59, 'a') + "'... (205 bytes)", "C"},
+        {"",
+         {"LC_COLLATE=sv_SE" + tooLong, "LANG=sv_SE.UTF-8"},
+         "LC_COLLATE: cannot use locale 'sv_SE" + std::string(59, 'a') + "'... (205 bytes)",
+         "C"},
         {"", {"LC_COLLATE=sv_SE.UTF-8", "LANG=" + tooLong}, "", "sv_SE"},
         {"", {"LANG=sv_SE.UTF-8"}, "", "sv_SE"},
         {"", {"LANG=xx_YY"}, "", "C"},  // ICU takes it, for its root collation
@@ -412,8 +431,9 @@ TEST_F(RankCommandLine, PassesOverAnEnvironmentLocaleIcuCannotUse)
         const Outcome outcome =
             Run({.args = {"--words"}, .input = text, .localeVariable = c.localeVariable, .environment = c.environment});
         EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.err, (c.message.empty() ? "" : "lexitally-rank: " + c.message + "; using the root collation\n") +
-                                   "words: 4\n");
+        EXPECT_EQ(outcome.err,
+                  (c.message.empty() ? "" : "lexitally-rank: " + c.message + "; using the root collation\n") +
+                      "words: 4\n");
         EXPECT_TRUE(outcome.out == WindowSave(text, c.locale)) << outcome.out;
     }
     // Swedish sorts "ö" after "z": the two rankings differ.
@@ -453,8 +473,8 @@ TEST_F(RankCommandLine, RefusesALocaleIcuDoesNotKnow)
         EXPECT_EQ(outcome.err, message);
     }
     // Names ICU knows, in POSIX spelling too, rank as the window does in them.
-    for (const char* locale : {"de_DE", "sv_SE", "tr_TR", "ja_JP", "en", "C", "POSIX", "root", "de_DE.UTF-8",
-                               "de_DE@euro"}) {
+    for (const char* locale :
+         {"de_DE", "sv_SE", "tr_TR", "ja_JP", "en", "C", "POSIX", "root", "de_DE.UTF-8", "de_DE@euro"}) {
         SCOPED_TRACE(locale);
         const Outcome outcome = Run({.args = {"--locale", locale}, .input = "z \xC3\xB6 Z o I \xC4\xB1"});
         EXPECT_EQ(outcome.status, 0);
@@ -479,7 +499,9 @@ TEST_F(RankCommandLine, QuotesNamesInMessages)
         {{"it's"}, 1, "lexitally-rank: 'it'\\''s': No such file or directory\n"},
         {{"caf\xC3\xA9.txt"}, 1, "lexitally-rank: caf\xC3\xA9.txt: No such file or directory\n"},
         {{"caf\xE9\xC2\x9B.txt"}, 1, "lexitally-rank: 'caf'$'\\351\\302\\233''.txt': No such file or directory\n"},
-        {{"a.txt", "-o", "no\x1B[1mdir/out.txt"}, 1, "lexitally-rank: 'no'$'\\033''[1mdir/out.txt': Invalid filename\n"},
+        {{"a.txt", "-o", "no\x1B[1mdir/out.txt"},
+         1,
+         "lexitally-rank: 'no'$'\\033''[1mdir/out.txt': Invalid filename\n"},
         {{"--bo\x1Bgus"}, 2, "lexitally-rank: unrecognized option '--bo'$'\\033''gus'\n" + Usage},
         {{"-\x01"}, 2, "lexitally-rank: invalid option -- $'\\001'\n" + Usage},
     };

@@ -63,8 +63,7 @@ inline std::string InChild(const std::function<std::string()>& body)
 // `--clear-groups`); an empty string when done, else why not.
 inline std::string BecomeUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups = {})
 {
-    if (setgroups(groups.size(), groups.data()) != 0 || setresgid(gid, gid, gid) != 0 ||
-        setresuid(uid, uid, uid) != 0)
+    if (setgroups(groups.size(), groups.data()) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0)
         return "cannot become user " + std::to_string(uid) + ": " + std::strerror(errno);
     return {};
 }

@@ -72,10 +72,10 @@ TEST(Collator, SortKeysAgreeWithComparisonOnRandomTexts)
 {
     const Collator english("en_US");
     std::mt19937 random(7);
-    const std::vector<std::string> pieces = {"a", "A", "b", "\xC3\xA9", "\xC3\x89", "e", "E", "!", "1",
-                                             "\xD0\xB4", "\xD0\x94", "\xC3", "\xFF", "\x01", "=",
-                                             "\xE2\x80\x9C", "\xC3\x9F", "ss", "\xFE", "\x80", "\xE9",
-                                             "\xED\xA0\x80", "\xE2\x82", "\xEF\xBF\xBD"};
+    const std::vector<std::string> pieces = {"a",    "A",    "b",    "\xC3\xA9",     "\xC3\x89", "e",
+                                             "E",    "!",    "1",    "\xD0\xB4",     "\xD0\x94", "\xC3",
+                                             "\xFF", "\x01", "=",    "\xE2\x80\x9C", "\xC3\x9F", "ss",
+                                             "\xFE", "\x80", "\xE9", "\xED\xA0\x80", "\xE2\x82", "\xEF\xBF\xBD"};
     const auto randomText = [&] {
         std::string text;
         for (int n = static_cast<int>(random() % 5); n >= 0; --n)
@@ -106,13 +106,17 @@ TEST(Collator, IllFormedBytesCompareByTheirValues)
         {"x\xC3", "x\xE9", -1},
         {"x\xE9", "x\xFE", -1},
         {"x\xFE", "x\xFF", -1},
-        {"x\xFF", "X\xFF", 0},                // the letter's case still does not count
-        {"x\xFF", "x\xEF\xBF\xBD", -1},       // a real U+FFFD, which sorts last of all
+        {"x\xFF", "X\xFF", 0},                 // the letter's case still does not count
+        {"x\xFF", "x\xEF\xBF\xBD", -1},        // a real U+FFFD, which sorts last of all
         {"x\xC3", "x\xC3\xA9", 1},             // after the letters: "xé" is well-formed
-        {"\xE2\x82", "\xE2\x83", -1},         // a sequence cut short, byte by byte
-        {"\xE2\x82", "\xE2\x82\xAC", 1},      // ... which differs from the whole "€"
+        {"\xE2\x82", "\xE2\x83", -1},          // a sequence cut short, byte by byte
+        {"\xE2\x82", "\xE2\x82\xAC", 1},       // ... which differs from the whole "€"
         {"\xED\xA0\x80", "\xED\xA0\x81", -1},  // a surrogate's encoding is ill-formed too
-        {"a\xFF" "b", "a\xFF" "B", 0},
+        {"a\xFF"
+         "b",
+         "a\xFF"
+         "B",
+         0},
         {"caf\xE9", "cafe", 1},
     };
     for (const Collator* collator : {&english, &swedish}) {
@@ -128,12 +132,29 @@ TEST(Collator, IllFormedBytesCompareByTheirValues)
 TEST(Collator, KnowsTheLocalesIcuHasAndNoOthers)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"de_DE", true},        {"sv_SE", true},      {"tr_TR", true},     {"ja_JP", true},
-        {"en", true},           {"root", true},       {"C", true},         {"POSIX", true},
-        {"C.UTF-8", true},      {"", true},           {"de_DE.UTF-8", true}, {"de_DE@euro", true},
-        {"fy_DE", true},        {"es_419", true},     {"en-US", true},
-        {"xx_YY", false},       {"../../etc", false}, {"de__DE", false},   {"de_XX", false},
-        {".UTF-8", false},      {"de/DE", false},     {"de DE", false},    {std::string(200, 'a'), false},
+        {"de_DE", true},
+        {"sv_SE", true},
+        {"tr_TR", true},
+        {"ja_JP", true},
+        {"en", true},
+        {"root", true},
+        {"C", true},
+        {"POSIX", true},
+        {"C.UTF-8", true},
+        {"", true},
+        {"de_DE.UTF-8", true},
+        {"de_DE@euro", true},
+        {"fy_DE", true},
+        {"es_419", true},
+        {"en-US", true},
+        {"xx_YY", false},
+        {"../../etc", false},
+        {"de__DE", false},
+        {"de_XX", false},
+        {".UTF-8", false},
+        {"de/DE", false},
+        {"de DE", false},
+        {std::string(200, 'a'), false},
     };
     for (const auto& [name, known] : cases) {
         SCOPED_TRACE(name);

@@ -52,7 +52,8 @@ std::vector<std::string> KeyedRanking(const std::string& text, const Collator& c
 std::string RandomText(std::mt19937& random, int words)
 {
     const std::vector<std::string> letters = {"\xD0\xB0", "\xD0\x90", "\xD0\xB1", "\xD0\x91", "\xD1\x8F", "\xD0\xAF",
-                                              "\xC3\xA9", "\xC3\x89", "e", "E", "a", "A", "s", "S", "\xC3\x9F", "o"};
+                                              "\xC3\xA9", "\xC3\x89", "e",        "E",        "a",        "A",
+                                              "s",        "S",        "\xC3\x9F", "o"};
     std::string text;
     for (int i = 0; i < words; ++i) {
         const int length = 1 + static_cast<int>(random() % 5);

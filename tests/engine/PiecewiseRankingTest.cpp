@@ -76,11 +76,11 @@ TEST(PiecewiseRanking, RanksAsTheWholeTextWhereverItIsCut)
     const std::string texts[] = {
         "",
         "b a b c a b",
-        "  ,,\r\n\t",                                          // delimiters only: a header and no words
-        "a,b a;b",                                              // delimiters that do not separate counted words
-        "The the THE\r\nend",                                   // spellings of one word, the latest kept
+        "  ,,\r\n\t",                                                 // delimiters only: a header and no words
+        "a,b a;b",                                                    // delimiters that do not separate counted words
+        "The the THE\r\nend",                                         // spellings of one word, the latest kept
         "x! \xD0\x94\xD0\xB0 \xD0\xB4\xD0\xB0 da\xCC\x81 d\xC3\xA1",  // UTF-8 cut inside a character
-        "word",                                                 // the text ends in a word
+        "word",                                                       // the text ends in a word
         "\r\n \r\nz",
     };
     for (const std::string& text : texts) {
@@ -97,8 +97,13 @@ TEST(PiecewiseRanking, RanksAsTheWholeTextWhereverItIsCut)
 // word, and a word that spans many pieces.
 TEST(PiecewiseRanking, RanksALongTextInUnevenPieces)
 {
-    const std::vector<std::string> parts = {"Alpha", "alpha", "BETA", "\xD0\xB3\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0",
-                                            "\xD0\x93\xD0\x90\xD0\x9C\xD0\x9C\xD0\x90", "x!", "d\xC3\xA9j\xC3\xA0",
+    const std::vector<std::string> parts = {"Alpha",
+                                            "alpha",
+                                            "BETA",
+                                            "\xD0\xB3\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0",
+                                            "\xD0\x93\xD0\x90\xD0\x9C\xD0\x9C\xD0\x90",
+                                            "x!",
+                                            "d\xC3\xA9j\xC3\xA0",
                                             std::string(300, 'q')};
     const std::vector<std::string> gaps = {" ", "\r\n", ", ", "...", "\t", " - "};
     std::mt19937 random(7);

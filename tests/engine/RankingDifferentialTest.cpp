@@ -25,24 +25,115 @@ TEST(RankingDifferential, FastRunMatchesTheLiteralStepsOnRandomTexts)
     const Collator turkish("tr_TR");
     const Collator danish("da_DK");
     const Collator* const collators[] = {&english, &root, &turkish, &danish};
-    const std::vector<std::string> asciiWords = {
-        "a", "A", "an", "And", "and!", "\x08" "and", "an\x01" "d", "ab", "Ab", "abc", "b", "B", "bb", "I", "i",
-        "is", "IS", "9", "10", "x1", "X1", "z", "!", "!!", "aa", "AA", "Aa", "zz", "\x0B", "\x7F" "b"};
-    const std::vector<std::string> mixedWords = {
-        "a", "A", "an", "And", "and!", "ab", "Ab", "abc", "b", "B", "bb", "cafe", "caf\xC3\xA9", "CAF\xC3\x89",
-        "\xC3\xA9t\xC3\xA9", "\xD0\xB4\xD0\xBE\xD0\xBC", "\xD0\x94\xD0\xBE\xD0\xBC", "\xD0\xB4\xD0\xBE", "9", "10",
-        "x1", "X1", "\xC3\xB6l", "ol", "z", "!", "!!", "stra\xC3\x9F" "e", "STRASSE", "zz", "\xC3\xA5", "aa",
-        "\xEF\xAC\x81x", "fix", "\xEF\xBD\x81\xEF\xBD\x82", "AB"};  // the ligature "fi" and full-width "ab"
+    const std::vector<std::string> asciiWords = {"a",
+                                                 "A",
+                                                 "an",
+                                                 "And",
+                                                 "and!",
+                                                 "\x08"
+                                                 "and",
+                                                 "an\x01"
+                                                 "d",
+                                                 "ab",
+                                                 "Ab",
+                                                 "abc",
+                                                 "b",
+                                                 "B",
+                                                 "bb",
+                                                 "I",
+                                                 "i",
+                                                 "is",
+                                                 "IS",
+                                                 "9",
+                                                 "10",
+                                                 "x1",
+                                                 "X1",
+                                                 "z",
+                                                 "!",
+                                                 "!!",
+                                                 "aa",
+                                                 "AA",
+                                                 "Aa",
+                                                 "zz",
+                                                 "\x0B",
+                                                 "\x7F"
+                                                 "b"};
+    const std::vector<std::string> mixedWords = {"a",
+                                                 "A",
+                                                 "an",
+                                                 "And",
+                                                 "and!",
+                                                 "ab",
+                                                 "Ab",
+                                                 "abc",
+                                                 "b",
+                                                 "B",
+                                                 "bb",
+                                                 "cafe",
+                                                 "caf\xC3\xA9",
+                                                 "CAF\xC3\x89",
+                                                 "\xC3\xA9t\xC3\xA9",
+                                                 "\xD0\xB4\xD0\xBE\xD0\xBC",
+                                                 "\xD0\x94\xD0\xBE\xD0\xBC",
+                                                 "\xD0\xB4\xD0\xBE",
+                                                 "9",
+                                                 "10",
+                                                 "x1",
+                                                 "X1",
+                                                 "\xC3\xB6l",
+                                                 "ol",
+                                                 "z",
+                                                 "!",
+                                                 "!!",
+                                                 "stra\xC3\x9F"
+                                                 "e",
+                                                 "STRASSE",
+                                                 "zz",
+                                                 "\xC3\xA5",
+                                                 "aa",
+                                                 "\xEF\xAC\x81x",
+                                                 "fix",
+                                                 "\xEF\xBD\x81\xEF\xBD\x82",
+                                                 "AB"};  // the ligature "fi" and full-width "ab"
     // Mostly non-ASCII, so that the ASCII words are the few.
-    const std::vector<std::string> cyrillicWords = {
-        "\xD0\xB4\xD0\xBE\xD0\xBC", "\xD0\x94\xD0\xBE\xD0\xBC", "\xD0\xB4\xD0\xBE", "\xD0\xB4\xD0\xBE\xD0\xBC\xD0\xB0",
-        "\xD1\x8F", "\xD0\xAF", "\xD0\xB5\xD1\x91", "\xD0\xB5\xD0\xB5", "\xEF\xAC\x81", "fi", "FI",
-        "\xEF\xBD\x81", "a", "\xD0\xB0", "\xD1\x8F\xD0\xB1", "\xD0\xB1"};
+    const std::vector<std::string> cyrillicWords = {"\xD0\xB4\xD0\xBE\xD0\xBC",
+                                                    "\xD0\x94\xD0\xBE\xD0\xBC",
+                                                    "\xD0\xB4\xD0\xBE",
+                                                    "\xD0\xB4\xD0\xBE\xD0\xBC\xD0\xB0",
+                                                    "\xD1\x8F",
+                                                    "\xD0\xAF",
+                                                    "\xD0\xB5\xD1\x91",
+                                                    "\xD0\xB5\xD0\xB5",
+                                                    "\xEF\xAC\x81",
+                                                    "fi",
+                                                    "FI",
+                                                    "\xEF\xBD\x81",
+                                                    "a",
+                                                    "\xD0\xB0",
+                                                    "\xD1\x8F\xD0\xB1",
+                                                    "\xD0\xB1"};
     // Bytes that are not UTF-8, each its own character, beside well-formed
     // words they might be taken for.
-    const std::vector<std::string> illFormedWords = {
-        "x\xFF", "X\xFF", "x\xFE", "x\x80", "x\xE9", "x\xC3", "x\xC3\xA9", "x", "xe", "\xFF", "\xFF\xFE",
-        "\xE2\x82", "\xE2\x82\xAC", "\xED\xA0\x80", "\xEF\xBF\xBD", "caf\xE9", "CAF\xE9", "cafe", "a\xFF" "b"};
+    const std::vector<std::string> illFormedWords = {"x\xFF",
+                                                     "X\xFF",
+                                                     "x\xFE",
+                                                     "x\x80",
+                                                     "x\xE9",
+                                                     "x\xC3",
+                                                     "x\xC3\xA9",
+                                                     "x",
+                                                     "xe",
+                                                     "\xFF",
+                                                     "\xFF\xFE",
+                                                     "\xE2\x82",
+                                                     "\xE2\x82\xAC",
+                                                     "\xED\xA0\x80",
+                                                     "\xEF\xBF\xBD",
+                                                     "caf\xE9",
+                                                     "CAF\xE9",
+                                                     "cafe",
+                                                     "a\xFF"
+                                                     "b"};
     const std::vector<std::string> gaps = {" ", " ", " ", "\r\n", ", ", "-", "\t", "'", " (", ") ", "=", "@"};
     std::mt19937 random(42);
     for (int round = 0; round < 1600; ++round) {

@@ -49,8 +49,8 @@ TEST(RankingRun, RanksByCountThenReverseCollation)
         {"Caf\xC3\xA9 CAF\xC3\x89 cafe", {"CAF\xC3\x89 2 1", "cafe 1 2"}, "words: 3"},
         {"\xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9", {"\xC3\xA9t\xC3\xA9 2 1"}, "words: 2"},  // one spelling
         {"\xC3\xA9t\xC3\xA9 \xC3\x89T\xC3\x89", {"\xC3\x89T\xC3\x89 2 1"}, "words: 2"},
-        {"Paste or write text here:\r\nhello", {"write 1 1", "text 1 2", "Paste 1 3", "or 1 4", "here 1 5",
-                                               "hello 1 6"},
+        {"Paste or write text here:\r\nhello",
+         {"write 1 1", "text 1 2", "Paste 1 3", "or 1 4", "here 1 5", "hello 1 6"},
          "words: 6"},
     };
     for (const Case& c : cases) {
@@ -162,7 +162,10 @@ TEST(RankingRun, NoWordLeavesTheHeaderOnly)
         FakeWindow window;
         window.text = c.text;
         RankingRun run(window, English());
-        window.onEvents = [&](int) { if (c.cancelAtOnce) run.RequestCancel(); };
+        window.onEvents = [&](int) {
+            if (c.cancelAtOnce)
+                run.RequestCancel();
+        };
         run.Run();
         EXPECT_EQ(window.table.RowCount(), 1);
         EXPECT_EQ(checks::RowOf(window.table, 0), (checks::Row{"Word", "Frequency", "Rank"}));

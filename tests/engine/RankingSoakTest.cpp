@@ -20,8 +20,8 @@
 #include "SaveGridToFile.h"
 #include "SlowRankingRun.h"
 #include "TableChecks.h"
-#include "TestFiles.h"
 #include "TableRows.h"
+#include "TestFiles.h"
 
 namespace lexitally {
 namespace {
@@ -39,10 +39,27 @@ enum class Act { Cancel, ClearText, ClearRank, Save, Edit, RankAgain, Exit, Coun
 
 std::string RandomText(std::mt19937& random)
 {
-    static const std::string words[] = {
-        "the", "The", "THE", "a", "of", "caf\xC3\xA9", "CAF\xC3\x89", "cafe", "\xD0\xB4\xD0\xBE\xD0\xBC",
-        "x1", "9", "10", "world!", std::string("nul\0byte", 8), "\xFF\xFE", "\xC3", "\x01\x02",
-        std::string(300, 'w'), "stra\xC3\x9F" "e", "STRASSE"};
+    static const std::string words[] = {"the",
+                                        "The",
+                                        "THE",
+                                        "a",
+                                        "of",
+                                        "caf\xC3\xA9",
+                                        "CAF\xC3\x89",
+                                        "cafe",
+                                        "\xD0\xB4\xD0\xBE\xD0\xBC",
+                                        "x1",
+                                        "9",
+                                        "10",
+                                        "world!",
+                                        std::string("nul\0byte", 8),
+                                        "\xFF\xFE",
+                                        "\xC3",
+                                        "\x01\x02",
+                                        std::string(300, 'w'),
+                                        "stra\xC3\x9F"
+                                        "e",
+                                        "STRASSE"};
     static const std::string gaps[] = {" ", " ", "\r\n", ", ", "-", "\t", "=", "@", " -- "};
     std::string text;
     const int count = static_cast<int>(random() % 200);

@@ -275,7 +275,7 @@ TEST(ResultsTable, PermutingMovesWholeRows)
 {
     ResultsTable table;
     table.SetRowCount(6);
-    std::vector<checks::Row> model = {{"head", "", ""},       {"a", "1", ""}, {Filler(5000, 6), "", "x"},
+    std::vector<checks::Row> model = {{"head", "", ""},         {"a", "1", ""},  {Filler(5000, 6), "", "x"},
                                       {"", "", Filler(300, 7)}, {"d", "4", "4"}, {"e", "", ""}};
     for (std::size_t r = 0; r < model.size(); ++r)
         checks::SetRowOf(table, static_cast<std::int64_t>(r), model[r]);

@@ -27,10 +27,10 @@
 
 #include "Exception.h"
 #include "ResultsTable.h"
-#include "TableRows.h"
 #include "SaveGridToFile.h"
-#include "TestFiles.h"
 #include "TableChecks.h"
+#include "TableRows.h"
+#include "TestFiles.h"
 
 namespace lexitally {
 namespace {
@@ -93,8 +93,8 @@ std::string SaveInChild(const std::function<void()>& prepare, const ResultsTable
 // Whether a name is that of the save's temporary file beside `name`.
 bool IsTemporaryOf(const std::string& entry, const std::string& name)
 {
-    return std::regex_match(entry, std::regex("\\." + std::regex_replace(name, std::regex("\\."), "\\.") +
-                                              "\\.lexitally-[A-Za-z0-9]{6}"));
+    return std::regex_match(
+        entry, std::regex("\\." + std::regex_replace(name, std::regex("\\."), "\\.") + "\\.lexitally-[A-Za-z0-9]{6}"));
 }
 
 class SaveFaultInjection : public ::testing::Test {

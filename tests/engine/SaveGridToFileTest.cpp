@@ -33,8 +33,8 @@
 #include "Exception.h"
 #include "FileFailure.h"
 #include "ResultsTable.h"
-#include "TableRows.h"
 #include "SaveGridToFile.h"
+#include "TableRows.h"
 #include "TestFiles.h"
 
 extern char** environ;
@@ -105,10 +105,7 @@ std::string Outcome(const ResultsTable& table, const std::string& fileName)
 }
 
 // What `setpriv --reuid=65534 --regid=65534 --clear-groups` does.
-std::string BecomeNobody()
-{
-    return testfiles::BecomeUser(Nobody, NoGroup);
-}
+std::string BecomeNobody() { return testfiles::BecomeUser(Nobody, NoGroup); }
 
 // What `unshare -m --propagation private` followed by
 // `mount -t tmpfs -o size=16k tmpfs FOLDER` does.
@@ -135,8 +132,8 @@ protected:
     void TearDown() override
     {
         // Undo what the cases locked so that everything can be removed.
-        for (const auto& entry : fs::recursive_directory_iterator(
-                 dir_, fs::directory_options::skip_permission_denied)) {
+        for (const auto& entry :
+             fs::recursive_directory_iterator(dir_, fs::directory_options::skip_permission_denied)) {
             if (!entry.is_symlink() && entry.is_directory())
                 fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
         }
@@ -169,8 +166,8 @@ TEST_F(SaveGridToFileTest, WritesExactBytes)
     checks::SetRowOf(longCells, 0, {"Word", "Frequency", "Rank"});
     checks::SetRowOf(longCells, 1, {longWord, "1", "1"});
     checks::SetRowOf(longCells, 2, {"x", longCount, "2"});
-    const std::string longBytes = "Word\t\tFrequency\t\tRank\r\n" + longWord + "\t\t1\t\t1\r\nx\t\t" + longCount +
-                                  "\t\t2\r\n";
+    const std::string longBytes =
+        "Word\t\tFrequency\t\tRank\r\n" + longWord + "\t\t1\t\t1\r\nx\t\t" + longCount + "\t\t2\r\n";
 
     const struct {
         const char* name;
@@ -210,7 +207,7 @@ TEST_F(SaveGridToFileTest, ReplacesLongerFileKeepingItsPermissions)
 
     ASSERT_EQ(Outcome(WorkedExample(), file), "saved");
     EXPECT_EQ(fs::file_size(file), 50u);
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ(stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(Entries(dir_), "results.txt");
@@ -222,7 +219,7 @@ TEST_F(SaveGridToFileTest, NewFileGetsTheUsualPermissions)
     const std::string outcome = Outcome(WorkedExample(), dir_ / "new.txt");
     umask(previous);
     ASSERT_EQ(outcome, "saved");
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ(stat((dir_ / "new.txt").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0644u);
 }
@@ -412,7 +409,7 @@ TEST_F(SaveGridToFileTest, PermissionsAreNoObstacleWhereTheyAllow)
         return refused.empty() ? Outcome(WorkedExample(), file) : refused;
     });
     EXPECT_EQ(outcome, "saved");
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ(stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, Nobody);
     EXPECT_EQ(status.st_mode & 07777, 0604u);
@@ -427,7 +424,7 @@ TEST_F(SaveGridToFileTest, RootKeepsTheOwnerOfAReplacedFile)
     WriteFile(file, OldContent);
     ASSERT_EQ(chown(file.c_str(), Nobody, NoGroup), 0);
     ASSERT_EQ(Outcome(WorkedExample(), file), "saved");
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ(stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, Nobody);
     EXPECT_EQ(status.st_gid, NoGroup);

@@ -89,7 +89,7 @@ std::string Snapshot(const fs::path& folder)
 {
     std::vector<std::string> lines;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        struct stat status {};
+        struct stat status = {};
         if (lstat(entry.path().c_str(), &status) != 0)
             return "cannot look at " + entry.path().string();
         std::ostringstream line;
@@ -165,16 +165,31 @@ TEST_F(SharedFolderSave, FollowsALinkOnlyWhereTheSystemsProtectionWould)
     } cases[] = {
         {"another user's link, saved by a user", UserA, 01777, Root, {UserB}, "a-home/data.txt", false},
         {"another user's link, saved by root", Root, 01777, Root, {UserB}, "root-only/victim.conf", false},
-        {"another user's link to a new file in a folder only root may write", Root, 01777, Root, {UserB},
-         "root-only/made.conf", false},
+        {"another user's link to a new file in a folder only root may write",
+         Root,
+         01777,
+         Root,
+         {UserB},
+         "root-only/made.conf",
+         false},
         {"another user's link at the second hop", UserA, 01777, Root, {UserA, UserB}, "a-home/data.txt", false},
         {"the saver's own link", UserA, 01777, Root, {UserA}, "a-home/data.txt", true},
         {"the saver's link, then the folder owner's", UserA, 01777, UserB, {UserA, UserB}, "a-home/data.txt", true},
         {"root's link, saved by root", Root, 01777, UserA, {Root}, "root-only/victim.conf", true},
-        {"another user's link in a sticky folder only a group may write", UserA, 01775, Root, {UserB},
-         "a-home/data.txt", true},
-        {"another user's link in a folder everybody may write, not sticky", UserA, 0777, Root, {UserB},
-         "a-home/data.txt", true},
+        {"another user's link in a sticky folder only a group may write",
+         UserA,
+         01775,
+         Root,
+         {UserB},
+         "a-home/data.txt",
+         true},
+        {"another user's link in a folder everybody may write, not sticky",
+         UserA,
+         0777,
+         Root,
+         {UserB},
+         "a-home/data.txt",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,7 +201,8 @@ TEST_F(SharedFolderSave, FollowsALinkOnlyWhereTheSystemsProtectionWould)
         MakeFile(root / "root-only" / "victim.conf", OldContent, 0600, Root, Root);
         const fs::path shared = MakeFolder(root / "shared", c.sharedMode, c.sharedOwner, SharedGroup);
         for (std::size_t hop = 0; hop < c.links.size(); ++hop) {
-            const fs::path next = hop + 1 < c.links.size() ? shared / ("hop" + std::to_string(hop + 1)) : root / c.target;
+            const fs::path next =
+                hop + 1 < c.links.size() ? shared / ("hop" + std::to_string(hop + 1)) : root / c.target;
             MakeLink(shared / (hop == 0 ? "results.txt" : "hop" + std::to_string(hop)), next, c.links[hop]);
         }
         const std::string before = Snapshot(root);
@@ -241,7 +257,7 @@ TEST_F(SharedFolderSave, NewFileIsPrivateAndALockOnItIsNeverWaitedFor)
                 if (name.empty())
                     return;
                 ++made;
-                struct stat status {};
+                struct stat status = {};
                 fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW);
                 std::ostringstream mode;
                 mode << std::oct << (status.st_mode & 07777);
@@ -257,7 +273,7 @@ TEST_F(SharedFolderSave, NewFileIsPrivateAndALockOnItIsNeverWaitedFor)
                 << " | modes";
             for (const std::string& mode : modes)
                 out << " " << mode;
-            struct stat status {};
+            struct stat status = {};
             stat(target.c_str(), &status);
             out << " | final " << std::oct << (status.st_mode & 07777) << " "
                 << (ReadFile(target) == checks::FileLines(Example()) ? "new" : "old");
@@ -368,8 +384,7 @@ TEST_F(SharedFolderSave, CleanUpRemovesOnlyTheSaversOwnStaleFiles)
         {TemporaryPrefix + "Short", File, Saver},    // five letters
         {TemporaryPrefix + "Longer7", File, Saver},  // seven
         {TemporaryPrefix + "Bad_ch", File, Saver},   // a letter the writer never uses
-        {TemporaryPrefix + "Linked", Link, Saver},
-        {TemporaryPrefix + "Folder", Folder, Saver},
+        {TemporaryPrefix + "Linked", Link, Saver},       {TemporaryPrefix + "Folder", Folder, Saver},
         {TemporaryPrefix + "InUse9", LockedFile, Saver},
     };
     for (const auto& setting : settings) {

@@ -38,21 +38,23 @@ TEST(SortTableByColumn, OrdersRowsByIntegerStablyAndKeepsTheHeader)
     };
     const Case cases[] = {
         {"one row", 1, {{"a", "x", ""}}, {{"a", "x", ""}}},
-        {"equal keys keep order", 1,
+        {"equal keys keep order",
+         1,
          {{"first", "5", ""}, {"two", "2", ""}, {"second", "5", ""}},
          {{"two", "2", ""}, {"first", "5", ""}, {"second", "5", ""}}},
-        {"falling keys reverse", 2,
+        {"falling keys reverse",
+         2,
          {{"a", "1", "3"}, {"b", "1", "2"}, {"c", "1", "1"}},
          {{"c", "1", "1"}, {"b", "1", "2"}, {"a", "1", "3"}}},
-        {"integers not texts", 1,
+        {"integers not texts",
+         1,
          {{"ten", "10", ""}, {"nine", "9", ""}, {"zero", "0", ""}, {"minus", "-1", ""}},
          {{"minus", "-1", ""}, {"zero", "0", ""}, {"nine", "9", ""}, {"ten", "10", ""}}},
-        {"empty cell before a filled one closes up", 1,
+        {"empty cell before a filled one closes up",
+         1,
          {{"", "2", "x"}, {"b", "1", ""}},
          {{"b", "1", ""}, {"2", "x", ""}}},
-        {"key cell with an at sign", 1,
-         {{"w", "7@z", ""}, {"v", "3", ""}},
-         {{"v", "3", ""}, {"z@w", "7@z", ""}}},
+        {"key cell with an at sign", 1, {{"w", "7@z", ""}, {"v", "3", ""}}, {{"v", "3", ""}, {"z@w", "7@z", ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

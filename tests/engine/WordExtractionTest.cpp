@@ -34,8 +34,19 @@ const std::vector<ExtractionCase> Cases = {
     {"exclamations", "!!! ?", 2, {"!!!"}},
     {"utf8 letters", "na\xC3\xAFve caf\xC3\xA9", 2, {"na\xC3\xAFve", "caf\xC3\xA9"}},
     {"typographic quotes", "\xE2\x80\x9Cquoted\xE2\x80\x9D", 1, {"\xE2\x80\x9Cquoted\xE2\x80\x9D"}},
-    {"vertical tab", std::string("a\x0B" "b"), 1, {std::string("a\x0B" "b")}},
-    {"no-break space is a word byte", "a\xC2\xA0" "b c", 2, {"a\xC2\xA0" "b", "c"}},
+    {"vertical tab",
+     std::string("a\x0B"
+                 "b"),
+     1,
+     {std::string("a\x0B"
+                  "b")}},
+    {"no-break space is a word byte",
+     "a\xC2\xA0"
+     "b c",
+     2,
+     {"a\xC2\xA0"
+      "b",
+      "c"}},
     {"control and high bytes", std::string("\x01\x7F\xFF", 3), 1, {std::string("\x01\x7F\xFF", 3)}},
 };
 

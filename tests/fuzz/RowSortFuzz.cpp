@@ -15,9 +15,9 @@
 #include "Exception.h"
 #include "ResultsTable.h"
 #include "RowText.h"
-#include "TableRows.h"
 #include "SlowRowSort.h"
 #include "SortTableByColumn.h"
+#include "TableRows.h"
 
 namespace {
 

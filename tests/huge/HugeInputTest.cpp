@@ -33,14 +33,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Collator.h"
 #include "CaseNames.h"
+#include "Collator.h"
 #include "FakeWindow.h"
 #include "RankingRun.h"
 #include "SlowRankingRun.h"
 #include "SlowWordExtraction.h"
-#include "TestFiles.h"
 #include "TableRows.h"
+#include "TestFiles.h"
 
 extern char** environ;
 
@@ -184,8 +184,7 @@ const HugeCase Cases[] = {
          return word;
      }},
     {"a single 128 MB word of letters", [](Known& k) { return LongWordOfLetters(128 * MB, "", k); }, 2},
-    {"a 128 MB word among short ones",
-     [](Known& k) { return LongWordOfLetters(128 * MB, " a b A c\r\nB a", k); }, 2},
+    {"a 128 MB word among short ones", [](Known& k) { return LongWordOfLetters(128 * MB, " a b A c\r\nB a", k); }, 2},
     {"1 million distinct words", [](Known& k) { return DistinctWords(1'000'000, k); }},
     {"5 million lines of one letter", [](Known& k) { return LinesOfOneLetter(5'000'000, k); }},
     {"all bytes 0-255",
@@ -387,11 +386,12 @@ TEST_P(HugeInput, RanksRightWithoutCrashing)
         // program, ICU, tables sized by the length), and the other words'.
         const std::string& ranked = window.text;
         std::size_t wordLength = 0;
-        while (wordLength < ranked.size() && !reference::SlowIsDelimiter(static_cast<unsigned char>(ranked[wordLength])))
+        while (wordLength < ranked.size() &&
+               !reference::SlowIsDelimiter(static_cast<unsigned char>(ranked[wordLength])))
             ++wordLength;
         const fs::path shortWord = dir_ / "short-word.txt";
-        std::ofstream(shortWord, std::ios::binary) << 'x' << std::string(wordLength - 1, ' ')
-                                                   << std::string_view(ranked).substr(wordLength);
+        std::ofstream(shortWord, std::ios::binary)
+            << 'x' << std::string(wordLength - 1, ' ') << std::string_view(ranked).substr(wordLength);
         const ChildRun base = RankInChild(shortWord, dir_ / "short-word-ranked.txt");
         ASSERT_EQ(base.status, 0);
         // Plus two huge pages: the heap's pages round either run up by as much.
@@ -403,11 +403,12 @@ TEST_P(HugeInput, RanksRightWithoutCrashing)
         std::printf("%-32s the long word cut to one letter: peak %7.1f MB\n", c.name, base.peakKiB / 1024.0);
     }
 
-    std::printf("%-32s text %8.1f MB | engine %6.2f s, +%7.1f MB (%.2fx text) | lexitally-rank %6.2f s, "
-                "peak %7.1f MB (%.2fx text) | %lld rows\n",
-                c.name, textMB, engineSeconds, engineGrowthKiB / 1024.0,
-                engineGrowthKiB * 1024.0 / (textMB * MB), child.seconds, child.peakKiB / 1024.0,
-                child.peakKiB * 1024.0 / (textMB * MB), static_cast<long long>(window.table.RowCount() - 1));
+    std::printf(
+        "%-32s text %8.1f MB | engine %6.2f s, +%7.1f MB (%.2fx text) | lexitally-rank %6.2f s, "
+        "peak %7.1f MB (%.2fx text) | %lld rows\n",
+        c.name, textMB, engineSeconds, engineGrowthKiB / 1024.0, engineGrowthKiB * 1024.0 / (textMB * MB),
+        child.seconds, child.peakKiB / 1024.0, child.peakKiB * 1024.0 / (textMB * MB),
+        static_cast<long long>(window.table.RowCount() - 1));
     RecordProperty("text_bytes", std::to_string(window.text.size()));
     RecordProperty("engine_growth_kib", std::to_string(engineGrowthKiB));
     RecordProperty("cli_peak_kib", std::to_string(child.peakKiB));

@@ -9,30 +9,18 @@
 
 namespace {
 
-quint32 u8(const QByteArray& data, qsizetype at)
-{
-    return static_cast<quint8>(data.at(at));
-}
+quint32 u8(const QByteArray& data, qsizetype at) { return static_cast<quint8>(data.at(at)); }
 
-quint32 u16(const QByteArray& data, qsizetype at)
-{
-    return u8(data, at) | u8(data, at + 1) << 8;
-}
+quint32 u16(const QByteArray& data, qsizetype at) { return u8(data, at) | u8(data, at + 1) << 8; }
 
-quint32 u32(const QByteArray& data, qsizetype at)
-{
-    return u16(data, at) | u16(data, at + 2) << 16;
-}
+quint32 u32(const QByteArray& data, qsizetype at) { return u16(data, at) | u16(data, at + 2) << 16; }
 
 quint32 u32BigEndian(const QByteArray& data, qsizetype at)
 {
     return u8(data, at) << 24 | u8(data, at + 1) << 16 | u8(data, at + 2) << 8 | u8(data, at + 3);
 }
 
-int stride(int width, int bitCount)
-{
-    return ((width * bitCount + 31) / 32) * 4;
-}
+int stride(int width, int bitCount) { return ((width * bitCount + 31) / 32) * 4; }
 
 const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
 
@@ -108,10 +96,7 @@ QByteArray IcoFileTest::entryData(int index) const
     return file_.mid(u32(file_, entry + 12), u32(file_, entry + 8));
 }
 
-void IcoFileTest::entries_data()
-{
-    addEntryRows();
-}
+void IcoFileTest::entries_data() { addEntryRows(); }
 
 void IcoFileTest::entries()
 {
@@ -179,7 +164,8 @@ void IcoFileTest::masksMatchAlpha()
                 QCOMPARE(u8(data, at + 4 * x + 3) == 0, masked);
             } else if (masked) {
                 // Transparent pixels point at black, so drawing them changes nothing.
-                const quint32 colourIndex = bitCount == 8 ? u8(data, at + x) : (u8(data, at + x / 2) >> (x % 2 ? 0 : 4)) & 0xF;
+                const quint32 colourIndex =
+                    bitCount == 8 ? u8(data, at + x) : (u8(data, at + x / 2) >> (x % 2 ? 0 : 4)) & 0xF;
                 QCOMPARE(u32(data, 40 + 4 * colourIndex) & 0xFFFFFF, 0u);
             }
         }
@@ -189,10 +175,7 @@ void IcoFileTest::masksMatchAlpha()
     QVERIFY(transparent < side * side / 3);
 }
 
-void IcoFileTest::decodesWithQt_data()
-{
-    addEntryRows();
-}
+void IcoFileTest::decodesWithQt_data() { addEntryRows(); }
 
 void IcoFileTest::decodesWithQt()
 {
@@ -205,7 +188,7 @@ void IcoFileTest::decodesWithQt()
     const QImage image = reader.read();
     QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
     QCOMPARE(image.size(), QSize(side, side));
-    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);                   // corner: outside the tile
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);                             // corner: outside the tile
     QCOMPARE(qAlpha(image.pixel(side / 2, side - 1 - side / 8)), 255);  // inside the tile, below the bars
 }
 

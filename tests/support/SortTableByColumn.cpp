@@ -75,8 +75,7 @@ void SortTableByColumn(ResultsTable& table, int col)
 
     std::vector<std::size_t> order(dataRows);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
 
     table.PermuteRows(1, order);
     for (std::int64_t row = 1; row < n; ++row) {

@@ -85,9 +85,8 @@ std::string StringList::ValueAt(std::int32_t index) const { return std::string(V
 void StringList::SetSortedMode(bool on)
 {
     if (on && !sorted_) {
-        std::sort(items_.begin(), items_.end(), [this](const std::string& a, const std::string& b) {
-            return collator_->Compare(a, b) < 0;
-        });
+        std::sort(items_.begin(), items_.end(),
+                  [this](const std::string& a, const std::string& b) { return collator_->Compare(a, b) < 0; });
     }
     sorted_ = on;
 }

@@ -1,10 +1,10 @@
 // What the Help and About windows show: settings, control placement, texts,
 // fonts, colours and the icon picture.
 
-#include "ProgramIcon.h"
-#include "SecondaryWindow.h"
 #include "AboutWindow.h"
 #include "HelpWindow.h"
+#include "ProgramIcon.h"
+#include "SecondaryWindow.h"
 #include "WindowParts.h"
 
 #include <QApplication>
@@ -29,16 +29,13 @@ using namespace lexitally::testing;
 
 namespace {
 
-QImage grabWindow(QWidget* window)
-{
-    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
+QImage grabWindow(QWidget* window) { return window->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 // Colours of rendered pixels may differ by rounding, never by more.
 bool sameColour(QRgb a, QRgb b, int tolerance = 2)
 {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 int countPixels(const QImage& image, QRgb colour)
@@ -82,7 +79,8 @@ void HelpAboutLayoutTest::initTestCase()
 {
     about_ = std::make_unique<AboutWindow>();
     help_ = std::make_unique<HelpWindow>();
-    for (SecondaryWindow* w : {static_cast<SecondaryWindow*>(about_.get()), static_cast<SecondaryWindow*>(help_.get())}) {
+    for (SecondaryWindow* w :
+         {static_cast<SecondaryWindow*>(about_.get()), static_cast<SecondaryWindow*>(help_.get())}) {
         QVERIFY(w->isHidden());  // created hidden
         w->ShowAndRaise();
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -123,8 +121,8 @@ void HelpAboutLayoutTest::windowSettings()
     QCOMPARE(w->size(), clientSize);
     QVERIFY(w->layout() == nullptr);  // controls at fixed places
 
-    const Qt::WindowFlags buttons = Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                                  | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+    const Qt::WindowFlags buttons = Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
     QCOMPARE(w->windowFlags() & buttons, buttons);
     QVERIFY(w->minimumSize() != w->maximumSize());  // sizeable
 
@@ -146,13 +144,20 @@ void HelpAboutLayoutTest::controlGeometry_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("geometry");  // width -1: as wide as its text
 
-    QTest::newRow("Help helpText") << "Help" << "helpText" << QRect(8, 8, 264, 176);
-    QTest::newRow("Help okButton") << "Help" << "okButton" << QRect(96, 192, 75, 25);
-    QTest::newRow("About icon") << "About" << "icon" << QRect(24, 24, 34, 32);
-    QTest::newRow("About titleLabel") << "About" << "titleLabel" << QRect(72, 32, -1, 20);
-    QTest::newRow("About noticeLabel") << "About" << "noticeLabel" << QRect(72, 56, -1, 14);
-    QTest::newRow("About okButton") << "About" << "okButton" << QRect(115, 144, 75, 25);
-    QTest::newRow("About addressLabel") << "About" << "addressLabel" << QRect(72, 192, -1, 17);
+    QTest::newRow("Help helpText") << "Help"
+                                   << "helpText" << QRect(8, 8, 264, 176);
+    QTest::newRow("Help okButton") << "Help"
+                                   << "okButton" << QRect(96, 192, 75, 25);
+    QTest::newRow("About icon") << "About"
+                                << "icon" << QRect(24, 24, 34, 32);
+    QTest::newRow("About titleLabel") << "About"
+                                      << "titleLabel" << QRect(72, 32, -1, 20);
+    QTest::newRow("About noticeLabel") << "About"
+                                       << "noticeLabel" << QRect(72, 56, -1, 14);
+    QTest::newRow("About okButton") << "About"
+                                    << "okButton" << QRect(115, 144, 75, 25);
+    QTest::newRow("About addressLabel") << "About"
+                                        << "addressLabel" << QRect(72, 192, -1, 17);
 }
 
 void HelpAboutLayoutTest::controlGeometry()
@@ -187,11 +192,21 @@ void HelpAboutLayoutTest::controlTexts_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("pattern");  // whole text must match
 
-    QTest::newRow("Help OK") << "Help" << "okButton" << "OK";
-    QTest::newRow("About OK") << "About" << "okButton" << "OK";
-    QTest::newRow("About title") << "About" << "titleLabel" << "Lexitally v2\\.0\\.4";
-    QTest::newRow("About notice") << "About" << "noticeLabel" << "[^\\n]*Lexitally[^\\n]*";
-    QTest::newRow("About web address") << "About" << "addressLabel" << "https://(www\\.)?example\\.(org|com)/?";
+    QTest::newRow("Help OK") << "Help"
+                             << "okButton"
+                             << "OK";
+    QTest::newRow("About OK") << "About"
+                              << "okButton"
+                              << "OK";
+    QTest::newRow("About title") << "About"
+                                 << "titleLabel"
+                                 << "Lexitally v2\\.0\\.4";
+    QTest::newRow("About notice") << "About"
+                                  << "noticeLabel"
+                                  << "[^\\n]*Lexitally[^\\n]*";
+    QTest::newRow("About web address") << "About"
+                                       << "addressLabel"
+                                       << "https://(www\\.)?example\\.(org|com)/?";
 }
 
 void HelpAboutLayoutTest::controlTexts()
@@ -219,9 +234,11 @@ void HelpAboutLayoutTest::labelFonts_data()
     QTest::addColumn<bool>("bold");
     QTest::addColumn<QColor>("colour");
 
-    QTest::newRow("titleLabel") << "titleLabel" << "Arial" << 16 << true << QColor(0, 0, 128);
+    QTest::newRow("titleLabel") << "titleLabel"
+                                << "Arial" << 16 << true << QColor(0, 0, 128);
     QTest::newRow("noticeLabel") << "noticeLabel" << QString() << -1 << false << QColor(0, 0, 0);
-    QTest::newRow("addressLabel") << "addressLabel" << "Arial" << 13 << true << QColor(0, 0, 0);
+    QTest::newRow("addressLabel") << "addressLabel"
+                                  << "Arial" << 13 << true << QColor(0, 0, 0);
 }
 
 void HelpAboutLayoutTest::labelFonts()
@@ -255,8 +272,9 @@ void HelpAboutLayoutTest::helpMemo()
 {
     QPlainTextEdit* memo = PartOf<QPlainTextEdit>(*help_, "helpText");
     const QStringList expected{
-        QString(), "It's easy,", QString(), "1- Paste or write in the left panel.", QString(),
-        "2- Click Rank!", QString(), "3- Save your work as text file.", QString(), QString(),
+        QString(), "It's easy,",     QString(), "1- Paste or write in the left panel.",
+        QString(), "2- Click Rank!", QString(), "3- Save your work as text file.",
+        QString(), QString(),
     };
     const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 11);
@@ -305,7 +323,8 @@ void HelpAboutLayoutTest::image1ShowsIconUnscaled()
     QCOMPARE(shot.size(), expected.size());
     for (int y = 0; y < expected.height(); ++y)
         for (int x = 0; x < expected.width(); ++x)
-            QVERIFY2(sameColour(shot.pixel(x, y), expected.pixel(x, y)), qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            QVERIFY2(sameColour(shot.pixel(x, y), expected.pixel(x, y)),
+                     qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
 }
 
 void HelpAboutLayoutTest::embeddedIconIsTheIconFile()

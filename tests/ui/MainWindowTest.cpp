@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
@@ -25,13 +25,13 @@
 #include <memory>
 #include <vector>
 
+#include "AboutWindow.h"
+#include "Application.h"
 #include "Exception.h"
+#include "HelpWindow.h"
+#include "MainWindow.h"
 #include "ResultsGrid.h"
 #include "ResultsModel.h"
-#include "Application.h"
-#include "MainWindow.h"
-#include "AboutWindow.h"
-#include "HelpWindow.h"
 #include "TableRows.h"
 #include "TextBox.h"
 #include "WindowParts.h"
@@ -177,8 +177,13 @@ private slots:
                 chain << w;
             w = w->nextInFocusChain();
         } while (w != PartOf<TextBox>(*window_, "textBox"));
-        const QList<QWidget*> expected = {PartOf<TextBox>(*window_, "textBox"), PartOf<QPushButton>(*window_, "clearTextButton"), PartOf<QPushButton>(*window_, "saveButton"), PartOf<QPushButton>(*window_, "rankButton"),
-                                          PartOf<QPushButton>(*window_, "clearResultsButton"), PartOf<ResultsGrid>(*window_, "resultsGrid"), PartOf<QPushButton>(*window_, "cancelButton")};
+        const QList<QWidget*> expected = {PartOf<TextBox>(*window_, "textBox"),
+                                          PartOf<QPushButton>(*window_, "clearTextButton"),
+                                          PartOf<QPushButton>(*window_, "saveButton"),
+                                          PartOf<QPushButton>(*window_, "rankButton"),
+                                          PartOf<QPushButton>(*window_, "clearResultsButton"),
+                                          PartOf<ResultsGrid>(*window_, "resultsGrid"),
+                                          PartOf<QPushButton>(*window_, "cancelButton")};
         QCOMPARE(chain, expected);
         QVERIFY(PartOf<TextBox>(*window_, "textBox")->tabChangesFocus());
         QCOMPARE(PartOf<TextBox>(*window_, "textBox")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -230,7 +235,8 @@ private slots:
         QTest::mouseClick(PartOf<QPushButton>(*window_, "rankButton"), Qt::LeftButton);
         QCOMPARE(Rows(*window_), QStringList({"b 3 1", "a 2 2", "c 1 3"}));
         QCOMPARE(PartOf<QLabel>(*window_, "wordCountLabel")->text(), QStringLiteral("words: 6"));
-        QVERIFY(PartOf<QLabel>(*window_, "wordCountLabel")->width() >= PartOf<QLabel>(*window_, "wordCountLabel")->sizeHint().width());
+        QVERIFY(PartOf<QLabel>(*window_, "wordCountLabel")->width() >=
+                PartOf<QLabel>(*window_, "wordCountLabel")->sizeHint().width());
         QVERIFY(!PartOf<QProgressBar>(*window_, "progressBar")->isVisible());
         QVERIFY(!PartOf<QPushButton>(*window_, "cancelButton")->isVisible());
         QAbstractItemModel* model = PartOf<ResultsGrid>(*window_, "resultsGrid")->model();
@@ -247,8 +253,8 @@ private slots:
         // space belongs to its word.
         PartOf<TextBox>(*window_, "textBox")->appendPlainText(QStringLiteral("x\u00A0y x\u00A0y"));
         PartOf<QAction>(*window_, "rankAction")->trigger();
-        QCOMPARE(Rows(*window_), QStringList({"x\u00A0y 2 1", "write 1 2", "text 1 3", "Paste 1 4", "or 1 5",
-                                            "here 1 6"}));
+        QCOMPARE(Rows(*window_),
+                 QStringList({"x\u00A0y 2 1", "write 1 2", "text 1 3", "Paste 1 4", "or 1 5", "here 1 6"}));
         QCOMPARE(PartOf<QLabel>(*window_, "wordCountLabel")->text(), QStringLiteral("words: 7"));
         const InputText input = PartOf<TextBox>(*window_, "textBox")->Utf8Text();
         QCOMPARE(QByteArray(input.text.data(), static_cast<int>(input.text.size())),
@@ -263,11 +269,19 @@ private slots:
         QTest::newRow("lines") << QStringLiteral("a\nb\n") << QByteArray("a\r\nb\r\n");
         QTest::newRow("no-break space") << QStringLiteral("x\u00A0y") << QByteArray("x\xC2\xA0y");
         QTest::newRow("outside the basic plane") << QStringLiteral("\U0001F600!") << QByteArray("\xF0\x9F\x98\x80!");
-        QTest::newRow("long ASCII run then CJK") << QStringLiteral("abcdefghijklmnop\u4E2D") << QByteArray("abcdefghijklmnop\xE4\xB8\xAD");
+        QTest::newRow("long ASCII run then CJK")
+            << QStringLiteral("abcdefghijklmnop\u4E2D") << QByteArray("abcdefghijklmnop\xE4\xB8\xAD");
         QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QByteArray("a\r\nb");
-        QTest::newRow("lone surrogates") << QStringView(u"a\xD800 \xDC00" u"b").toString() << QByteArray("a\xEF\xBF\xBD \xEF\xBF\xBD" "b");
-        QTest::newRow("high surrogate at a line's end") << QStringView(u"a\xD83D\nb\xD83D\u2028c\xD83D").toString()
-                                                        << QByteArray("a\xEF\xBF\xBD\r\nb\xEF\xBF\xBD\r\nc\xEF\xBF\xBD");
+        QTest::newRow("lone surrogates") << QStringView(
+                                                u"a\xD800 \xDC00"
+                                                u"b")
+                                                .toString()
+                                         << QByteArray(
+                                                "a\xEF\xBF\xBD \xEF\xBF\xBD"
+                                                "b");
+        QTest::newRow("high surrogate at a line's end")
+            << QStringView(u"a\xD83D\nb\xD83D\u2028c\xD83D").toString()
+            << QByteArray("a\xEF\xBF\xBD\r\nb\xEF\xBF\xBD\r\nc\xEF\xBF\xBD");
     }
     void textBoxHandsOverUtf8()
     {
@@ -294,7 +308,8 @@ private slots:
         QTest::mouseClick(PartOf<QPushButton>(*window_, "clearResultsButton"), Qt::LeftButton);
         QCOMPARE(window_->Results().RowCount(), 3);
         QCOMPARE(Rows(*window_), QStringList({"  ", "  "}));
-        QCOMPARE(PartOf<ResultsGrid>(*window_, "resultsGrid")->model()->headerData(0, Qt::Horizontal).toString(), QString());
+        QCOMPARE(PartOf<ResultsGrid>(*window_, "resultsGrid")->model()->headerData(0, Qt::Horizontal).toString(),
+                 QString());
     }
 
     void progressIsCutToASmallerMaximum()
@@ -320,7 +335,8 @@ private slots:
         // later, well into the counting.
         QTimer::singleShot(0, window_.get(), [&] {
             QTimer::singleShot(0, window_.get(), [&] {
-                rankDisabled = !PartOf<QPushButton>(*window_, "rankButton")->isEnabled() && !PartOf<QAction>(*window_, "rankAction")->isEnabled();
+                rankDisabled = !PartOf<QPushButton>(*window_, "rankButton")->isEnabled() &&
+                               !PartOf<QAction>(*window_, "rankAction")->isEnabled();
                 const checks::Row header = checks::RowOf(window_->Results(), 0);
                 window_->rank();  // refused: the run goes on untouched
                 nestedRefused = window_->Ranking().Busy() && checks::RowOf(window_->Results(), 0) == header;
@@ -337,8 +353,10 @@ private slots:
             counted += std::stoll(checks::RowOf(window_->Results(), r)[1]);
         QVERIFY2(counted > 1 && counted < 2'000'000, qPrintable(QString::number(counted)));
         QCOMPARE(PartOf<QLabel>(*window_, "wordCountLabel")->text(), QStringLiteral("words: 2000000"));
-        QVERIFY(!PartOf<QPushButton>(*window_, "cancelButton")->isVisible() && !PartOf<QProgressBar>(*window_, "progressBar")->isVisible());
-        QVERIFY(PartOf<QPushButton>(*window_, "rankButton")->isEnabled() && PartOf<QAction>(*window_, "rankAction")->isEnabled());
+        QVERIFY(!PartOf<QPushButton>(*window_, "cancelButton")->isVisible() &&
+                !PartOf<QProgressBar>(*window_, "progressBar")->isVisible());
+        QVERIFY(PartOf<QPushButton>(*window_, "rankButton")->isEnabled() &&
+                PartOf<QAction>(*window_, "rankAction")->isEnabled());
     }
 
     // Help and About stand above the main window as its own windows, and so
@@ -404,10 +422,14 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("focusAfter");
-        QTest::newRow("Space on Rank!") << "Space" << "rankButton";
-        QTest::newRow("Enter on Rank!") << "Enter" << "rankButton";
-        QTest::newRow("mouse on Rank!") << "mouse" << "rankButton";
-        QTest::newRow("menu from the text box") << "menu" << "textBox";
+        QTest::newRow("Space on Rank!") << "Space"
+                                        << "rankButton";
+        QTest::newRow("Enter on Rank!") << "Enter"
+                                        << "rankButton";
+        QTest::newRow("mouse on Rank!") << "mouse"
+                                        << "rankButton";
+        QTest::newRow("menu from the text box") << "menu"
+                                                << "textBox";
     }
     void focusReturnsAfterARun()
     {
@@ -443,8 +465,8 @@ private slots:
         auto* grid = PartOf<ResultsGrid>(*window_, "resultsGrid");
         text->setPlainText(LongText().left(20000));  // a grid much longer than it shows
         window_->rank();
-        const QStringList forward = {"textBox",           "clearTextButton", "saveButton", "rankButton",
-                                     "clearResultsButton", "resultsGrid",     "textBox"};
+        const QStringList forward = {"textBox",     "clearTextButton", "saveButton", "rankButton", "clearResultsButton",
+                                     "resultsGrid", "textBox"};
         text->setFocus();
         QStringList visited{QApplication::focusWidget()->objectName()};
         for (int i = 1; i < forward.size(); ++i) {
@@ -485,7 +507,8 @@ private slots:
             const char* name;
             int key;
         } keys[] = {{"Space", Qt::Key_Space}, {"Return", Qt::Key_Return}, {"keypad Enter", Qt::Key_Enter}};
-        for (const char* button : {"clearTextButton", "saveButton", "rankButton", "clearResultsButton", "cancelButton"}) {
+        for (const char* button :
+             {"clearTextButton", "saveButton", "rankButton", "clearResultsButton", "cancelButton"}) {
             for (const auto& [keyName, key] : keys)
                 QTest::addRow("%s %s", keyName, button) << button << key << button;
         }
@@ -622,10 +645,14 @@ private slots:
     {
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<QString>("output");
-        QTest::newRow("File > Exit") << "exit" << "";
-        QTest::newRow("closing the main window") << "close" << "";
-        QTest::newRow("closing Help and About only hides them") << "close-secondary" << "still running\n";
-        QTest::newRow("Exit during a run finishes the table") << "exit-during-run" << "table finished\n";
+        QTest::newRow("File > Exit") << "exit"
+                                     << "";
+        QTest::newRow("closing the main window") << "close"
+                                                 << "";
+        QTest::newRow("closing Help and About only hides them") << "close-secondary"
+                                                                << "still running\n";
+        QTest::newRow("Exit during a run finishes the table") << "exit-during-run"
+                                                              << "table finished\n";
     }
     void programEnds()
     {
@@ -693,7 +720,9 @@ static int runChild(int argc, char** argv, const QString& scenario)
         PartOf<TextBox>(main, "textBox")->setPlainText(LongText());
         QTimer::singleShot(0, &main, [&] {
             // Fires at the run's first word and asks again for its next look.
-            QTimer::singleShot(0, &main, [&] { QTimer::singleShot(0, &main, [&] { PartOf<QAction>(main, "exitAction")->trigger(); }); });
+            QTimer::singleShot(0, &main, [&] {
+                QTimer::singleShot(0, &main, [&] { PartOf<QAction>(main, "exitAction")->trigger(); });
+            });
             main.rank();
             const bool finished = checks::RowOf(main.Results(), 0)[0] == "Word" && main.Results().RowCount() > 1 &&
                                   PartOf<QLabel>(main, "wordCountLabel")->text() == QLatin1String("words: 2000000") &&

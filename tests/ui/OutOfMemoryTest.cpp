@@ -18,10 +18,10 @@
 
 #include <sys/resource.h>
 
-#include "Application.h"
-#include "MainWindow.h"
 #include "AboutWindow.h"
+#include "Application.h"
 #include "HelpWindow.h"
+#include "MainWindow.h"
 #include "TableRows.h"
 #include "TextBox.h"
 #include "WindowParts.h"
@@ -32,7 +32,6 @@ using namespace lexitally::testing;
 namespace {
 
 constexpr char Child[] = "--child";
-
 
 const Collator& English()
 {
@@ -86,10 +85,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("roomMiB");
-        QTest::newRow("ASCII words, 24 MiB") << "ascii" << "24";
-        QTest::newRow("ASCII words, 40 MiB") << "ascii" << "40";
-        QTest::newRow("accented words, 24 MiB") << "accented" << "24";
-        QTest::newRow("accented words, 40 MiB") << "accented" << "40";
+        QTest::newRow("ASCII words, 24 MiB") << "ascii"
+                                             << "24";
+        QTest::newRow("ASCII words, 40 MiB") << "ascii"
+                                             << "40";
+        QTest::newRow("accented words, 24 MiB") << "accented"
+                                                << "24";
+        QTest::newRow("accented words, 40 MiB") << "accented"
+                                                << "40";
     }
     void rankingBeyondMemoryShowsTheBox()
     {
@@ -117,8 +120,9 @@ static int runChild(int argc, char** argv, const QString& kind, rlim_t room)
     HelpWindow help;
     MainWindow main(app, about, help, English());
     main.ShowCentred();
-    PartOf<TextBox>(main, "textBox")->setPlainText(DistinctWords(400'000, kind == QLatin1String("ascii") ? QStringLiteral("w")
-                                                                                   : QStringLiteral("\u00E9")));
+    PartOf<TextBox>(main, "textBox")
+        ->setPlainText(
+            DistinctWords(400'000, kind == QLatin1String("ascii") ? QStringLiteral("w") : QStringLiteral("\u00E9")));
     PartOf<TextBox>(main, "textBox")->Utf8Text();  // converted while memory lasts, as typing would have
     QTextStream out(stdout);
 

@@ -1,9 +1,9 @@
 // How the Help and About windows come and go: shown without waiting, centred
 // when they reappear, hidden rather than destroyed, never ending the program.
 
-#include "SecondaryWindow.h"
 #include "AboutWindow.h"
 #include "HelpWindow.h"
+#include "SecondaryWindow.h"
 #include "WindowParts.h"
 
 #include <QApplication>
@@ -118,10 +118,7 @@ SecondaryWindow* SecondaryWindowBehaviourTest::window(const QString& name) const
     return about_.get();
 }
 
-void SecondaryWindowBehaviourTest::addWindowColumn()
-{
-    QTest::addColumn<QString>("windowName");
-}
+void SecondaryWindowBehaviourTest::addWindowColumn() { QTest::addColumn<QString>("windowName"); }
 
 void SecondaryWindowBehaviourTest::showReturnsAtOnceAndActivates_data()
 {
@@ -228,11 +225,12 @@ void SecondaryWindowBehaviourTest::helpTextSurvivesShowHideCycles()
         PartOf<QPlainTextEdit>(*help_, "helpText")->moveCursor(QTextCursor::End);
         QTest::keyClicks(PartOf<QPlainTextEdit>(*help_, "helpText"), words);
         typed += words;
-        QVERIFY(PartOf<QPlainTextEdit>(*help_, "helpText")->toPlainText().endsWith(QStringLiteral("@example.com") + typed));
+        QVERIFY(
+            PartOf<QPlainTextEdit>(*help_, "helpText")->toPlainText().endsWith(QStringLiteral("@example.com") + typed));
 
         PartOf<QPushButton>(*help_, "okButton")->click();
         QVERIFY(help_->isHidden());
-            QCOMPARE(instancesOf<HelpWindow>(), 1);
+        QCOMPARE(instancesOf<HelpWindow>(), 1);
     }
     help_->ShowAndRaise();
     QVERIFY(PartOf<QPlainTextEdit>(*help_, "helpText")->toPlainText().endsWith(typed));
@@ -273,9 +271,9 @@ void SecondaryWindowBehaviourTest::reappearsCentredAfterMove()
 
 void SecondaryWindowBehaviourTest::centredOnDesktop_data()
 {
-    QTest::addColumn<int>("widthLess");   // window width = desktop width - widthLess
+    QTest::addColumn<int>("widthLess");  // window width = desktop width - widthLess
     QTest::addColumn<int>("heightLess");
-    QTest::addColumn<QPoint>("offset");   // from the desktop's top left
+    QTest::addColumn<QPoint>("offset");  // from the desktop's top left
 
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     const int w = desktop.width();
@@ -418,8 +416,8 @@ void SecondaryWindowBehaviourTest::belongToTheMainWindow()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QCOMPARE(w->parentWidget(), main_.get());
     QCOMPARE(w->windowType(), Qt::Dialog);  // what X11 window managers keep above their owner
-    const Qt::WindowFlags buttons = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                                    Qt::WindowCloseButtonHint;
+    const Qt::WindowFlags buttons =
+        Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
     QCOMPARE(w->windowFlags() & buttons, buttons);
     QVERIFY(!w->isModal());
     QCOMPARE(w->windowHandle()->transientParent(), main_->windowHandle());

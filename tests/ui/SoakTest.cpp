@@ -29,14 +29,14 @@
 #include <string>
 #include <vector>
 
+#include "AboutWindow.h"
+#include "Application.h"
 #include "FakeWindow.h"
+#include "HelpWindow.h"
+#include "MainWindow.h"
 #include "SlowRankingRun.h"
 #include "TableChecks.h"
 #include "TableRows.h"
-#include "Application.h"
-#include "MainWindow.h"
-#include "AboutWindow.h"
-#include "HelpWindow.h"
 #include "TextBox.h"
 #include "WindowParts.h"
 
@@ -57,10 +57,38 @@ int EnvironmentNumber(const char* name, int fallback)
     return value != nullptr && *value != '\0' ? std::atoi(value) : fallback;
 }
 
-const char* const Vocabulary[] = {
-    "the", "The", "THE", "a", "A", "of", "and", "to", "in", "is", "it", "caf\u00E9", "CAF\u00C9", "cafe",
-    "na\u00EFve", "\u00E9t\u00E9", "\u0434\u043E\u043C", "\u0414\u043E\u043C", "x1", "X1", "9", "10", "world!",
-    "don't", "e-mail", "snake_case", "\u201Cquoted\u201D", "Stra\u00DFe", "strasse", "\u00E5", "aa", "zz"};
+const char* const Vocabulary[] = {"the",
+                                  "The",
+                                  "THE",
+                                  "a",
+                                  "A",
+                                  "of",
+                                  "and",
+                                  "to",
+                                  "in",
+                                  "is",
+                                  "it",
+                                  "caf\u00E9",
+                                  "CAF\u00C9",
+                                  "cafe",
+                                  "na\u00EFve",
+                                  "\u00E9t\u00E9",
+                                  "\u0434\u043E\u043C",
+                                  "\u0414\u043E\u043C",
+                                  "x1",
+                                  "X1",
+                                  "9",
+                                  "10",
+                                  "world!",
+                                  "don't",
+                                  "e-mail",
+                                  "snake_case",
+                                  "\u201Cquoted\u201D",
+                                  "Stra\u00DFe",
+                                  "strasse",
+                                  "\u00E5",
+                                  "aa",
+                                  "zz"};
 const char* const Gaps[] = {" ", " ", " ", "\n", ", ", ". ", "-", "\t", " (", ") ", "="};
 
 QString RandomText(std::mt19937& random, int words)
@@ -162,8 +190,9 @@ void SoakTest::longSession()
         // looks at the event queue.
         const bool longText = random() % 12 == 0;
         longRuns += longText;
-        PartOf<TextBox>(window, "textBox")->setPlainText(RandomText(random, longText ? 100'000 + static_cast<int>(random() % 150'000)
-                                                             : static_cast<int>(random() % 300)));
+        PartOf<TextBox>(window, "textBox")
+            ->setPlainText(RandomText(random, longText ? 100'000 + static_cast<int>(random() % 150'000)
+                                                       : static_cast<int>(random() % 300)));
         const std::string text(PartOf<TextBox>(window, "textBox")->Utf8Text().text);
 
         bool disturbed = false;
@@ -173,8 +202,8 @@ void SoakTest::longSession()
             const auto act = static_cast<Act>(random() % static_cast<unsigned>(Act::Count));
             const int delay = static_cast<int>(random() % (longText ? 40 : 4));
             lastDelay = std::max(lastDelay, delay);
-            disturbed = disturbed || act == Act::Cancel || act == Act::ClearText || act == Act::ClearRank ||
-                        act == Act::Edit;
+            disturbed =
+                disturbed || act == Act::Cancel || act == Act::ClearText || act == Act::ClearRank || act == Act::Edit;
             QTimer::singleShot(delay, &window, [&, act] {
                 ++fired[static_cast<int>(act)];
                 duringRun += window.Ranking().Busy();
@@ -212,8 +241,10 @@ void SoakTest::longSession()
             return;
 
         QVERIFY(!window.Ranking().Busy());
-        QVERIFY(!PartOf<QProgressBar>(window, "progressBar")->isVisible() && !PartOf<QPushButton>(window, "cancelButton")->isVisible());
-        QVERIFY(PartOf<QPushButton>(window, "rankButton")->isEnabled() && PartOf<QAction>(window, "rankAction")->isEnabled());
+        QVERIFY(!PartOf<QProgressBar>(window, "progressBar")->isVisible() &&
+                !PartOf<QPushButton>(window, "cancelButton")->isVisible());
+        QVERIFY(PartOf<QPushButton>(window, "rankButton")->isEnabled() &&
+                PartOf<QAction>(window, "rankAction")->isEnabled());
         const std::string wrong = checks::Inconsistency(window.Results());
         QVERIFY2(wrong.empty(), qPrintable(QStringLiteral("run %1: ").arg(runs) + QString::fromStdString(wrong)));
 
@@ -237,7 +268,8 @@ void SoakTest::longSession()
     window.Ranking().SetEventInterval(std::chrono::milliseconds(1));
     // The first timer fires at the run's first look at the event queue; the
     // one it starts, at a later one.
-    QTimer::singleShot(0, &window, [&] { QTimer::singleShot(0, &window, [&] { PartOf<QAction>(window, "exitAction")->trigger(); }); });
+    QTimer::singleShot(
+        0, &window, [&] { QTimer::singleShot(0, &window, [&] { PartOf<QAction>(window, "exitAction")->trigger(); }); });
     PartOf<QPushButton>(window, "rankButton")->click();
     ++runs;
     QVERIFY(TheApplication().Terminated());
@@ -248,10 +280,11 @@ void SoakTest::longSession()
     QVERIFY2(counted > 0 && counted < 2'000'000, qPrintable(QString::number(counted)));
     QCOMPARE(checks::RowOf(window.Results(), 0), (checks::Row{"Word", "Frequency", "Rank"}));
 
-    qInfo("%d runs (%d long) in %.0f s, seed %u: %d compared with the reference; fired %d Cancel, %d Clear "
-          "text, %d Clear rank, %d Save, %d edits, %d second Rank!, %d of them inside a run; %d files saved",
-          runs, longRuns, std::chrono::duration<double>(elapsed()).count(), seed, compared, fired[0], fired[1],
-          fired[2], fired[3], fired[4], fired[5], duringRun, saves_);
+    qInfo(
+        "%d runs (%d long) in %.0f s, seed %u: %d compared with the reference; fired %d Cancel, %d Clear "
+        "text, %d Clear rank, %d Save, %d edits, %d second Rank!, %d of them inside a run; %d files saved",
+        runs, longRuns, std::chrono::duration<double>(elapsed()).count(), seed, compared, fired[0], fired[1], fired[2],
+        fired[3], fired[4], fired[5], duringRun, saves_);
     QVERIFY(runs >= 100);
     QVERIFY(saves_ > 0 && duringRun > 0);
 }
