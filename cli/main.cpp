@@ -20,7 +20,7 @@
 #include "CommandLine.h"
 #include "Exception.h"
 #include "FileAccessError.h"
-#include "FileFailure.h"
+#include "FileReplacement.h"
 #include "InterruptCleanup.h"
 #include "JoinedInput.h"
 #include "PiecewiseRanking.h"
@@ -104,14 +104,7 @@ void CheckStandardOutputOpen()
 void WriteToStandardOutput(std::string_view bytes)
 {
     CheckStandardOutputOpen();
-    while (!bytes.empty()) {
-        const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            RaiseWriteFailure();
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    WriteAll(STDOUT_FILENO, bytes);
 }
 
 void WriteResults(const ResultsTable& table, const std::optional<std::string>& output)

@@ -34,6 +34,7 @@
 #include "FileFailure.h"
 #include "ResultsTable.h"
 #include "SaveGridToFile.h"
+#include "SaveOutcome.h"
 #include "TableRows.h"
 #include "TestFiles.h"
 
@@ -86,22 +87,9 @@ std::string Entries(const fs::path& folder)
     return joined;
 }
 
-// What a save ended with, as one comparable line.
-std::string Outcome(const std::function<void()>& save)
-{
-    try {
-        save();
-        return "saved";
-    } catch (const FileError& e) {
-        return "FileError " + std::to_string(static_cast<int>(e.code())) + " " + e.what();
-    } catch (const Exception& e) {
-        return std::string("Exception ") + e.what();
-    }
-}
-
 std::string Outcome(const ResultsTable& table, const std::string& fileName)
 {
-    return Outcome([&] { SaveGridToFile(table, fileName); });
+    return checks::SaveOutcome([&] { SaveGridToFile(table, fileName); });
 }
 
 // What `setpriv --reuid=65534 --regid=65534 --clear-groups` does.
@@ -326,7 +314,7 @@ TEST_F(SaveGridToFileTest, TooManyOpenFiles)
         // Descriptors again before the failure is looked at: the sanitizers'
         // checks of the exception object need a pipe of their own.
         setrlimit(RLIMIT_NOFILE, &old);
-        return Outcome([&] {
+        return checks::SaveOutcome([&] {
             if (failure)
                 std::rethrow_exception(failure);
         });

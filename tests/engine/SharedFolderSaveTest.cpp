@@ -29,6 +29,7 @@
 #include "FileDescriptor.h"
 #include "ResultsTable.h"
 #include "SaveGridToFile.h"
+#include "SaveOutcome.h"
 #include "TableChecks.h"
 #include "TableRows.h"
 #include "TestFiles.h"
@@ -62,24 +63,12 @@ ResultsTable Example()
     return table;
 }
 
-std::string Outcome(const std::function<void()>& save)
-{
-    try {
-        save();
-        return "saved";
-    } catch (const FileError& e) {
-        return "FileError " + std::to_string(static_cast<int>(e.code())) + " " + e.what();
-    } catch (const Exception& e) {
-        return std::string("Exception ") + e.what();
-    }
-}
-
 // A save of the example as `user` (root stays root), in a child process.
 std::string SaveAs(uid_t user, const fs::path& file, const std::vector<gid_t>& groups = {})
 {
     return InChild([&] {
         const std::string refused = user == Root ? std::string() : BecomeUser(user, user, groups);
-        return refused.empty() ? Outcome([&] { SaveGridToFile(Example(), file); }) : refused;
+        return refused.empty() ? checks::SaveOutcome([&] { SaveGridToFile(Example(), file); }) : refused;
     });
 }
 
@@ -269,8 +258,8 @@ TEST_F(SharedFolderSave, NewFileIsPrivateAndALockOnItIsNeverWaitedFor)
                 }
             };
             std::ostringstream out;
-            out << Outcome([&] { SaveGridToFile(Example(), target.string(), watcher); }) << " | made " << made
-                << " | modes";
+            out << checks::SaveOutcome([&] { SaveGridToFile(Example(), target.string(), watcher); }) << " | made "
+                << made << " | modes";
             for (const std::string& mode : modes)
                 out << " " << mode;
             struct stat status = {};
@@ -343,7 +332,8 @@ TEST_F(SharedFolderSave, AnotherUserRacingForTheNewFileNeverHoldsUpTheSave)
         };
         std::string all;
         for (int i = 0; i < Saves; ++i)
-            all += Outcome([&] { SaveGridToFile(Example(), (shared / "results.txt").string(), pause); }) + "\n";
+            all += checks::SaveOutcome([&] { SaveGridToFile(Example(), (shared / "results.txt").string(), pause); }) +
+                   "\n";
         return all;
     });
     kill(racer, SIGKILL);
