@@ -6,9 +6,10 @@
 #include <QFont>
 #include <QLabel>
 #include <QPalette>
-#include <QPushButton>
 
 #include <algorithm>
+
+#include "CommandButton.h"
 
 namespace lexitally {
 
@@ -48,7 +49,7 @@ AboutWindow::AboutWindow()
       icon_(new QLabel(this)),
       titleLabel_(new QLabel(QString::fromLatin1(ProductTitle), this)),
       noticeLabel_(new QLabel(QStringLiteral("\u00A9 2026 The Lexitally developers"), this)),
-      okButton_(new QPushButton(QStringLiteral("OK"), this)),
+      okButton_(new CommandButton(QStringLiteral("OK"), this)),
       addressLabel_(new QLabel(QStringLiteral("https://www.example.org"), this))
 {
     setObjectName(QStringLiteral("aboutWindow"));

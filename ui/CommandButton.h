@@ -4,9 +4,9 @@
 
 namespace lexitally {
 
-// A push button of the main window. Enter and Return press it while it has
-// the focus, as Space does; it is never a default button, so Enter in another
-// control (a new line in the text box) never reaches it.
+// A push button of the program's windows. Enter and Return press it while it
+// has the focus, as Space does; it is never a default button, so Enter in
+// another control (a new line in a text box) never reaches it.
 class CommandButton : public QPushButton {
     Q_OBJECT
 

@@ -2,8 +2,9 @@
 
 #include <QPalette>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QStringList>
+
+#include "CommandButton.h"
 
 namespace lexitally {
 
@@ -32,7 +33,7 @@ QString HelpText()
 HelpWindow::HelpWindow()
     : SecondaryWindow(QStringLiteral("Help"), QSize(282, 228), QColor(255, 255, 187)),
       helpText_(new QPlainTextEdit(this)),
-      okButton_(new QPushButton(QStringLiteral("OK"), this))
+      okButton_(new CommandButton(QStringLiteral("OK"), this))
 {
     setObjectName(QStringLiteral("helpWindow"));
 

@@ -60,8 +60,8 @@ private slots:
     void reappearsCentredAfterMove();
     void centredOnDesktop_data();
     void centredOnDesktop();
-    void enterAndEscapeDoNotClose_data();
-    void enterAndEscapeDoNotClose();
+    void enterPressesOnlyAFocusedButton_data();
+    void enterPressesOnlyAFocusedButton();
     void tabOrder_data();
     void tabOrder();
     void enlargingKeepsControlsInPlace_data();
@@ -297,44 +297,53 @@ void SecondaryWindowBehaviourTest::centredOnDesktop()
     QCOMPARE(SecondaryWindow::CentredOnDesktop(frame), desktop.topLeft() + offset);
 }
 
-void SecondaryWindowBehaviourTest::enterAndEscapeDoNotClose_data()
+void SecondaryWindowBehaviourTest::enterPressesOnlyAFocusedButton_data()
 {
     addWindowColumn();
+    QTest::addColumn<bool>("onButton");  // the focus on OK, else on the Help text
     QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
 
-    QTest::newRow("Help Enter") << "Help" << int(Qt::Key_Return);
-    QTest::newRow("Help Escape") << "Help" << int(Qt::Key_Escape);
-    QTest::newRow("About Enter") << "About" << int(Qt::Key_Return);
-    QTest::newRow("About Escape") << "About" << int(Qt::Key_Escape);
+    QTest::newRow("Help text, Enter") << "Help" << false << int(Qt::Key_Return) << false;
+    QTest::newRow("Help text, Escape") << "Help" << false << int(Qt::Key_Escape) << false;
+    QTest::newRow("Help OK, Enter") << "Help" << true << int(Qt::Key_Return) << true;
+    QTest::newRow("Help OK, keypad Enter") << "Help" << true << int(Qt::Key_Enter) << true;
+    QTest::newRow("Help OK, Escape") << "Help" << true << int(Qt::Key_Escape) << false;
+    QTest::newRow("About OK, Enter") << "About" << true << int(Qt::Key_Return) << true;
+    QTest::newRow("About OK, Escape") << "About" << true << int(Qt::Key_Escape) << false;
 }
 
-void SecondaryWindowBehaviourTest::enterAndEscapeDoNotClose()
+// No default button: Enter presses OK only while OK has the focus, and
+// Escape never closes the window.
+void SecondaryWindowBehaviourTest::enterPressesOnlyAFocusedButton()
 {
     QFETCH(QString, windowName);
+    QFETCH(bool, onButton);
     QFETCH(int, key);
+    QFETCH(bool, closes);
     SecondaryWindow* w = window(windowName);
 
     w->ShowAndRaise();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    auto* ok = w->findChild<QPushButton*>(QStringLiteral("okButton"));
+    auto* ok = PartOf<QPushButton>(*w, "okButton");
     QVERIFY(!ok->isDefault());
     QVERIFY(!ok->autoDefault());
     QSignalSpy clicked(ok, &QPushButton::clicked);
-    QWidget* first = w == help_.get() ? static_cast<QWidget*>(PartOf<QPlainTextEdit>(*help_, "helpText")) : ok;
-    first->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), first);
+    auto* helpText = PartOf<QPlainTextEdit>(*help_, "helpText");
+    QWidget* focus = onButton ? static_cast<QWidget*>(ok) : helpText;
+    focus->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), focus);
 
-    const QString before = PartOf<QPlainTextEdit>(*help_, "helpText")->toPlainText();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    const QString before = helpText->toPlainText();
+    QTest::keyClick(focus, Qt::Key(key));
     QCoreApplication::processEvents();
 
-    QVERIFY(w->isVisible());
-    QCOMPARE(clicked.count(), 0);
-    if (w == help_.get() && key == Qt::Key_Return) {
-        // Enter belongs to the text box, which has the focus.
-        QCOMPARE(PartOf<QPlainTextEdit>(*help_, "helpText")->toPlainText().size(), before.size() + 1);
-        PartOf<QPlainTextEdit>(*help_, "helpText")->setPlainText(before);
-    }
+    QCOMPARE(clicked.count(), closes ? 1 : 0);
+    QCOMPARE(w->isVisible(), !closes);
+    // Enter in the text box is a new line.
+    const bool newLine = !onButton && key == Qt::Key_Return;
+    QCOMPARE(helpText->toPlainText().size(), before.size() + (newLine ? 1 : 0));
+    helpText->setPlainText(before);
 }
 
 void SecondaryWindowBehaviourTest::tabOrder_data()
