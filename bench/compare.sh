@@ -78,8 +78,9 @@ echo "locale: LC_ALL=$LC_ALL; awk: $(mawk -W version 2>&1 | head -n 1); $(python
 echo "$rounds rounds of $runs runs per command; hyperfine $(hyperfine --version | cut -d' ' -f2)"
 
 labels=(lexitally-rank "wc -w" "tr | sort | uniq" "python3 Counter" "mawk | sort")
-for name in "${names[@]}"; do
-  file="$corpora/$name.txt"
+# The commands, each on `file`.
+set_commands() {
+  local file=$1
   commands=(
     "'$rank' '$file'"
     "wc -w '$file'"
@@ -87,6 +88,18 @@ for name in "${names[@]}"; do
     "python3 '$here/counter.py' '$file'"
     "mawk -f '$here/wordfreq.awk' '$file' | sort -rn"
   )
+}
+# What each command takes for a one-word text: its program, libraries and
+# interpreter, whatever the text. The last column is the peak above that.
+printf 'word' > "$scratch/one-word.txt"
+set_commands "$scratch/one-word.txt"
+base=()
+for command in "${commands[@]}"; do
+  base+=("$(peak_kib "$command")")
+done
+for name in "${names[@]}"; do
+  file="$corpora/$name.txt"
+  set_commands "$file"
   args=()
   for i in "${!commands[@]}"; do
     args+=(-n "${labels[$i]}" "${commands[$i]}")
@@ -96,9 +109,11 @@ for name in "${names[@]}"; do
   for command in "${commands[@]}"; do
     memory+=("$(peak_kib "$command")")
   done
-  python3 - "$scratch" "$name" "$(stat -L -c %s "$file")" "${memory[@]}" <<'PY'
+  python3 - "$scratch" "$name" "$(stat -L -c %s "$file")" "${memory[@]}" "${base[@]}" <<'PY'
 import glob, json, statistics, sys
-folder, name, size, memory = sys.argv[1], sys.argv[2], int(sys.argv[3]), [int(m) for m in sys.argv[4:]]
+folder, name, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
+readings = [int(m) for m in sys.argv[4:]]
+memory, base = readings[: len(readings) // 2], readings[len(readings) // 2 :]
 times = {}
 for path in sorted(glob.glob(f"{folder}/{name}-*.json")):
     for result in json.load(open(path))["results"]:
@@ -106,9 +121,11 @@ for path in sorted(glob.glob(f"{folder}/{name}-*.json")):
 median = {command: statistics.median(values) for command, values in times.items()}
 floor = median["wc -w"]
 print(f"\n{name}.txt, {size:,} bytes")
-print(f"  {'command':<18}{'median ms':>10}{'x wc -w':>9}{'peak MB':>9}{'x input':>9}")
-for (command, seconds), kib in zip(median.items(), memory):
-    print(f"  {command:<18}{seconds * 1000:>10.1f}{seconds / floor:>9.2f}{kib / 1024:>9.1f}{kib * 1024 / size:>9.2f}")
+print(f"  {'command':<18}{'median ms':>10}{'x wc -w':>9}{'peak MB':>9}{'x input':>9}{'above 1 word':>14}")
+for (command, seconds), kib, start in zip(median.items(), memory, base):
+    above = (kib - start) * 1024 / size
+    print(f"  {command:<18}{seconds * 1000:>10.1f}{seconds / floor:>9.2f}{kib / 1024:>9.1f}{kib * 1024 / size:>9.2f}"
+          f"{above:>13.2f}x")
 PY
 done
 
@@ -117,7 +134,6 @@ done
 # given with the time for a one-word text taken off both.
 small="$corpora/en-1mb.txt"
 large="$corpora/en-1.8mb.txt"
-printf 'word' > "$scratch/one-word.txt"
 measure linear -N \
   -n "lexitally-rank en-1mb" "'$rank' '$small'" -n "lexitally-rank en-1.8mb" "'$rank' '$large'" \
   -n "lexitally-rank start" "'$rank' '$scratch/one-word.txt'" \
