@@ -66,7 +66,7 @@ void PiecewiseRanking::Add(std::string_view piece)
     }
 }
 
-bool PiecewiseRanking::Finish(ResultsTable& table)
+bool PiecewiseRanking::Finish(ResultsTable& table, const ResultsSelection& selection)
 {
     if (!any_)
         return false;
@@ -74,7 +74,7 @@ bool PiecewiseRanking::Finish(ResultsTable& table)
         RecordUnfinished();
     unfinished_ = GrowingBytes();
     wordList_.FinishCounting();
-    FillResultsTable(table, wordList_);
+    FillResultsTable(table, wordList_, selection);
     return true;
 }
 

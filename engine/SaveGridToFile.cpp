@@ -20,6 +20,7 @@
 #include "FileDescriptor.h"
 #include "FileFailure.h"
 #include "ResultsTable.h"
+#include "ResultsWriter.h"
 
 namespace lexitally {
 namespace {
@@ -28,11 +29,6 @@ namespace {
 constexpr int MaxLinkHops = 40;
 // The longest name most Linux file systems accept.
 constexpr std::size_t MaxNameBytes = 255;
-// Lines are collected and reach the file in pieces of about this size.
-constexpr std::size_t WriteChunk = 64 * 1024;
-
-constexpr std::string_view CellSeparator = "\t\t";
-constexpr std::string_view LineEnd = "\r\n";
 
 std::string FolderOf(const std::string& path)
 {
@@ -312,49 +308,11 @@ FileDescriptor CreateTemporary(int folder, const std::string& name, const Tempor
     }
 }
 
-void WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            RaiseWriteFailure();
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 }  // namespace
 
 void WriteGrid(int fd, const ResultsTable& table)
 {
-    std::string buffer;
-    buffer.reserve(WriteChunk + 1024);
-    // Pieces go out through the buffer, except a long cell (a word of
-    // megabytes, say), which is written from the table instead of copied.
-    const auto put = [&](std::string_view piece) {
-        if (piece.size() < WriteChunk) {
-            buffer.append(piece);
-            return;
-        }
-        WriteAll(fd, buffer);
-        buffer.clear();
-        WriteAll(fd, piece);
-    };
-    const std::int64_t rows = table.RowCount();
-    for (std::int64_t row = 0; row < rows; ++row) {
-        put(table.Cell(0, row));
-        put(CellSeparator);
-        put(table.Cell(1, row));
-        put(CellSeparator);
-        put(table.Cell(2, row));
-        put(LineEnd);
-        if (buffer.size() >= WriteChunk) {
-            WriteAll(fd, buffer);
-            buffer.clear();
-        }
-    }
-    WriteAll(fd, buffer);
+    ResultsWriter(fd, ResultsFormat::Grid).Write(table);
 }
 
 namespace {
@@ -401,6 +359,12 @@ void SaveGridToFile(const ResultsTable& table, const std::string& fileName)
 
 void SaveGridToFile(const ResultsTable& table, const std::string& fileName, const TemporaryFileWatcher& watcher)
 {
+    SaveResultsToFile(table, fileName, ResultsFormat::Grid, watcher);
+}
+
+void SaveResultsToFile(const ResultsTable& table, const std::string& fileName, ResultsFormat format,
+                       const TemporaryFileWatcher& watcher)
+{
     if (fileName.empty())
         RaiseFileFailure(ENOENT);
     FileDescriptor folder;
@@ -423,7 +387,7 @@ void SaveGridToFile(const ResultsTable& table, const std::string& fileName, cons
         FileDescriptor file(fcntl(lock.Get(), F_DUPFD_CLOEXEC, 0));
         if (!file.IsOpen())
             RaiseFileFailure(errno);
-        WriteGrid(file.Get(), table);
+        ResultsWriter(file.Get(), format).Write(table);
         if (replacing)
             KeepOwner(file.Get(), old);
         // After the owner: giving a file away clears its set-user-ID bits.

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "ResultsFormat.h"
+
 namespace lexitally {
 
 class ResultsTable;
@@ -43,10 +45,15 @@ using TemporaryFileWatcher = std::function<void(int folder, const std::string& n
 
 void SaveGridToFile(const ResultsTable& table, const std::string& fileName, const TemporaryFileWatcher& watcher);
 
+// The same save in another layout of the results (see ResultsFormat.h).
+void SaveResultsToFile(const ResultsTable& table, const std::string& fileName, ResultsFormat format,
+                       const TemporaryFileWatcher& watcher);
+
 // Writes the same lines to an open file descriptor, in pieces of about 64 KiB
 // as they fill, for callers that choose their own destination (standard
 // output, say). A write that does not store all its bytes raises "Disk Full"
 // as SaveGridToFile does; whatever reached the file before stays there.
+// ResultsWriter writes the other formats so.
 void WriteGrid(int fd, const ResultsTable& table);
 
 }  // namespace lexitally
