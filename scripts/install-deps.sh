@@ -12,8 +12,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fonts, headless display, screenshots, desktop entry checks
   fonts-liberation xvfb xauth imagemagick desktop-file-utils
-  # system tools the tests use (unprivileged users, mount namespaces)
-  util-linux
+  # system tools the tests use (unprivileged users, mount namespaces; reading
+  # lexitally-rank's CSV and JSON back)
+  util-linux python3
 )
 packages+=("$@")
 
