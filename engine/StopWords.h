@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "Collator.h"
 
@@ -29,12 +31,28 @@ public:
     bool Contains(std::string_view word) const;
 
 private:
-    // The byte-class key of `word` in `key`; false when a byte has no class.
-    bool ClassKey(std::string_view word, std::string& key) const;
+    // The class key of a word, hashed as its bytes are classed, so that a
+    // lookup builds no key: its classes, ignorable bytes left out.
+    struct ClassKeyHash {
+        bool keyed;  // false: a byte has no class
+        std::size_t length;
+        std::uint64_t hash;
+    };
+    ClassKeyHash HashClassKey(std::string_view word) const;
+    bool ClassKeyEquals(std::string_view word, std::string_view key) const;
+    std::size_t FirstSlot(std::uint64_t hash) const { return (hash >> 32) & (classSlots_.size() - 1); }
+    bool HasClassKey(std::string_view word, const ClassKeyHash& hashed) const;
+    void AddClassKey(std::string_view word, const ClassKeyHash& hashed);
 
     const Collator& collator_;
-    std::unordered_set<std::string> sortKeys_;   // of every stop word
-    std::unordered_set<std::string> classKeys_;  // of those that have one
+    std::unordered_set<std::string> sortKeys_;  // of every stop word
+    // The class keys of the stop words that have one, open-addressed by
+    // their hashes: a slot holds 0 or a key's number + 1. At most a quarter
+    // of the slots is taken, so a lookup rarely reads a second one.
+    std::vector<std::string> classKeys_;
+    std::vector<std::uint64_t> classHashes_;
+    std::vector<std::uint32_t> classSlots_;
+    std::size_t longestClassKey_ = 0;
     bool allHaveClassKeys_ = true;
 };
 
