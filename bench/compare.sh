@@ -21,6 +21,8 @@
 #   tr | sort     LC_ALL=C tr -cs 'A-Za-z0-9!' '\n' < F | tr A-Z a-z | sort | uniq -c | sort -rn
 #   python3       bench/counter.py: collections.Counter by Lexitally's word rule
 #   mawk          bench/wordfreq.awk (Debian's mawk) | sort -rn
+# Then lexitally-rank's options on en-5mb against its plain run: the other
+# formats, --top, and --stop-words with bench/stop-words-500.txt.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
@@ -32,7 +34,7 @@ names=("$@")
 
 bash "$root/scripts/install-deps.sh" hyperfine time mawk python3
 
-for name in "${names[@]}" en-1mb en-1.8mb; do
+for name in "${names[@]}" en-1mb en-1.8mb en-5mb; do
   if [ ! -f "$corpora/$name.txt" ]; then
     bash "$here/make-corpora.sh" "$corpora"
     break
@@ -152,4 +154,29 @@ for tool in ("lexitally-rank", "wc -w"):
     small, large, start = (median[f"{tool} {case}"] for case in ("en-1mb", "en-1.8mb", "start"))
     print(f"  {tool:<16}{small * 1000:>7.1f} ms -> {large * 1000:>5.1f} ms: {large / small:.2f}x the time;"
           f" less the {start * 1000:.1f} ms of a one-word text: {(large - start) / (small - start):.2f}x")
+PY
+
+# The options against the plain run, on en-5mb, each command's median and its
+# ratio to the plain run's.
+file="$corpora/en-5mb.txt"
+stoplist="$here/stop-words-500.txt"
+measure options -N \
+  -n "plain" "'$rank' '$file'" \
+  -n "format=tsv" "'$rank' --format=tsv '$file'" \
+  -n "format=csv" "'$rank' --format=csv '$file'" \
+  -n "format=json" "'$rank' --format=json '$file'" \
+  -n "top=100" "'$rank' --top=100 '$file'" \
+  -n "stop-words (500)" "'$rank' --stop-words='$stoplist' '$file'" \
+  -n "stop-words, json, top=100" "'$rank' --stop-words='$stoplist' --format=json --top=100 '$file'"
+python3 - "$scratch" <<'PY'
+import glob, json, statistics, sys
+times = {}
+for path in sorted(glob.glob(f"{sys.argv[1]}/options-*.json")):
+    for result in json.load(open(path))["results"]:
+        times.setdefault(result["command"], []).extend(result["times"])
+median = {command: statistics.median(values) for command, values in times.items()}
+print("\nlexitally-rank's options on en-5mb, against the plain run")
+print(f"  {'options':<38}{'median ms':>10}{'x plain':>9}")
+for command, seconds in median.items():
+    print(f"  {command:<38}{seconds * 1000:>10.1f}{seconds / median['plain']:>9.3f}")
 PY

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <charconv>
+#include <limits>
 #include <string_view>
 
 #include "ShellQuoting.h"
@@ -8,7 +10,7 @@
 namespace lexitally::cli {
 namespace {
 
-enum class Option { Help, Version, Words, Output, Locale };
+enum class Option { Help, Version, Words, Output, Locale, Format, Top, StopWords };
 
 struct LongOption {
     std::string_view name;
@@ -17,9 +19,51 @@ struct LongOption {
 };
 
 constexpr LongOption LongOptions[] = {
-    {"help", Option::Help, false},    {"version", Option::Version, false}, {"words", Option::Words, false},
-    {"output", Option::Output, true}, {"locale", Option::Locale, true},
+    {"help", Option::Help, false},    {"version", Option::Version, false},     {"words", Option::Words, false},
+    {"output", Option::Output, true}, {"locale", Option::Locale, true},        {"format", Option::Format, true},
+    {"top", Option::Top, true},       {"stop-words", Option::StopWords, true},
 };
+
+struct FormatName {
+    std::string_view name;
+    ResultsFormat format;
+};
+
+constexpr FormatName FormatNames[] = {
+    {"grid", ResultsFormat::Grid},
+    {"tsv", ResultsFormat::Tsv},
+    {"csv", ResultsFormat::Csv},
+    {"json", ResultsFormat::Json},
+};
+
+[[noreturn]] void RejectValue(std::string_view option, std::string_view value, std::string_view reason)
+{
+    throw UsageError("invalid argument " + Quoted(value) + " for " + Quoted(std::string("--") + std::string(option)) +
+                     ": " + std::string(reason));
+}
+
+ResultsFormat ParseFormat(std::string_view value)
+{
+    for (const FormatName& candidate : FormatNames) {
+        if (candidate.name == value)
+            return candidate.format;
+    }
+    RejectValue("format", value, "not one of grid, tsv, csv, json");
+}
+
+// Decimal digits only, at least 1; a number too large for any ranking
+// means every word.
+std::int64_t ParseTop(std::string_view value)
+{
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos)
+        RejectValue("top", value, "not a positive whole number");
+    std::int64_t top = 0;
+    if (std::from_chars(value.data(), value.data() + value.size(), top).ec == std::errc::result_out_of_range)
+        return std::numeric_limits<std::int64_t>::max();
+    if (top < 1)
+        RejectValue("top", value, "not a positive whole number");
+    return top;
+}
 
 // Returns false when the option ends parsing (--help, --version).
 bool Apply(CommandLine& line, Option option, std::string value)
@@ -39,6 +83,15 @@ bool Apply(CommandLine& line, Option option, std::string value)
         break;
     case Option::Locale:
         line.locale = std::move(value);
+        break;
+    case Option::Format:
+        line.format = ParseFormat(value);
+        break;
+    case Option::Top:
+        line.top = ParseTop(value);
+        break;
+    case Option::StopWords:
+        line.stopWords = std::move(value);
         break;
     }
     return true;

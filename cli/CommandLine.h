@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "ResultsFormat.h"
 
 namespace lexitally::cli {
 
@@ -24,6 +27,9 @@ public:
     std::optional<std::string> output;  // none: standard output
     std::optional<std::string> locale;  // none: the user's collation locale
     bool printWords = false;
+    ResultsFormat format = ResultsFormat::Grid;
+    std::optional<std::int64_t> top;       // none: every word; else at least 1
+    std::optional<std::string> stopWords;  // the file that lists them
 };
 
 }  // namespace lexitally::cli

@@ -26,8 +26,10 @@
 #include "PiecewiseRanking.h"
 #include "ProductTitle.h"
 #include "ResultsTable.h"
+#include "ResultsWriter.h"
 #include "SaveGridToFile.h"
 #include "ShellQuoting.h"
+#include "StopWords.h"
 #include "UsageError.h"
 
 namespace {
@@ -52,7 +54,7 @@ constexpr std::string_view HelpText =
     "Rank the words of the FILEs by frequency, as Lexitally's \"Rank!\" does, and\n"
     "write the results as its \"Save\" does: a header line, then one line per word\n"
     "with its frequency and rank, most frequent first; two TABs between the\n"
-    "columns, CR LF after every line.\n"
+    "columns, CR LF after every line. Equal frequencies do not share a rank.\n"
     "\n"
     "The FILEs are read as UTF-8 text, one after another, as if pasted one after\n"
     "another with a line break between them. With no FILE, or when FILE is -,\n"
@@ -64,6 +66,22 @@ constexpr std::string_view HelpText =
     "                       e.g. de_DE (default: LC_ALL, LC_COLLATE or LANG);\n"
     "                       a NAME that ICU does not know is a usage error\n"
     "      --words        print \"words: \" and the word count to standard error\n"
+    "      --format=FORMAT  write the results as FORMAT:\n"
+    "                       grid  what \"Save\" writes (the default)\n"
+    "                       tsv   header word, frequency, rank; one TAB between\n"
+    "                             cells, LF line ends\n"
+    "                       csv   the same, RFC 4180: commas, CR LF line ends,\n"
+    "                             cells quoted where needed\n"
+    "                       json  an array of {\"word\",\"frequency\",\"rank\"}\n"
+    "                             objects, one per line; bytes that are not\n"
+    "                             UTF-8 become U+FFFD\n"
+    "                       With no word, all but grid write their header only.\n"
+    "      --top=N        only the words ranked 1 to N (N at least 1)\n"
+    "      --stop-words=FILE  leave out the words listed in FILE (UTF-8; words\n"
+    "                       separated as in a text, \"#\" starts a comment to\n"
+    "                       the end of the line), matched as words are: case\n"
+    "                       ignored, accents kept; the words left are ranked\n"
+    "                       1, 2, 3, ...; --words still counts the whole text\n"
     "  -h, --help         display this help and exit\n"
     "      --version      output version information and exit\n"
     "\n"
@@ -107,15 +125,15 @@ void WriteToStandardOutput(std::string_view bytes)
     WriteAll(STDOUT_FILENO, bytes);
 }
 
-void WriteResults(const ResultsTable& table, const std::optional<std::string>& output)
+void WriteResults(const ResultsTable& table, const std::optional<std::string>& output, ResultsFormat format)
 {
     try {
         if (output) {
             CatchInterruptions();
-            SaveGridToFile(table, *output, RemoveOnInterruption);
+            SaveResultsToFile(table, *output, format, RemoveOnInterruption);
         } else {
             CheckStandardOutputOpen();
-            WriteGrid(STDOUT_FILENO, table);
+            ResultsWriter(STDOUT_FILENO, format).Write(table);
         }
     } catch (const Exception& failure) {
         throw FileAccessError(output ? QuotedName(*output) : std::string(StandardOutputName), failure.what());
@@ -140,6 +158,18 @@ int Rank(const CommandLine& line)
     const Collator& collator = *chosen;
 
     const std::vector<std::string> names = line.inputs.empty() ? std::vector<std::string>{"-"} : line.inputs;
+    StopWords stopWords(collator);
+    if (line.stopWords) {
+        if (*line.stopWords == "-" && std::ranges::find(names, "-") != names.end())
+            return UsageFailure("'--stop-words' and the text cannot both come from standard input");
+        std::string listed;
+        JoinedInput().Read({*line.stopWords}, [&](std::string_view piece) { listed.append(piece); });
+        stopWords.AddFrom(listed);
+    }
+    ResultsSelection selection{.stopWords = &stopWords};
+    if (line.top)
+        selection.top = *line.top;
+
     const std::size_t expectedBytes = JoinedInput::ExpectedSize(names);
     // The text is ranked as it is read, so it is never held whole: a run
     // over the same text in the window, which nobody cancels or edits.
@@ -148,11 +178,13 @@ int Rank(const CommandLine& line)
         JoinedInput input;  // its block goes before the ranking needs room
         input.Read(names, [&](std::string_view piece) { ranking.Add(piece); });
     }
-    // As a fresh window's, which an empty text leaves as it is.
+    // As a fresh window's, which an empty text leaves as it is; the other
+    // formats then have no word to write.
     ResultsTable table;
-    ranking.Finish(table);
+    if (!ranking.Finish(table, selection) && line.format != ResultsFormat::Grid)
+        table.SetRowCount(1);
 
-    WriteResults(table, line.output);
+    WriteResults(table, line.output, line.format);
     if (line.printWords)
         std::cerr << "words: " << ranking.WordCount() << '\n';
     return EXIT_SUCCESS;

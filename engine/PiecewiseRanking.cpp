@@ -65,7 +65,7 @@ void PiecewiseRanking::Add(std::string_view piece)
     }
 }
 
-bool PiecewiseRanking::Finish(ResultsTable& table)
+bool PiecewiseRanking::Finish(ResultsTable& table, const ResultsSelection& selection)
 {
     if (!any_)
         return false;
@@ -73,7 +73,7 @@ bool PiecewiseRanking::Finish(ResultsTable& table)
         RecordUnfinished();
     unfinished_ = GrowingBytes();
     counts_.FinishCounting();
-    FillResultsTable(table, counts_);
+    FillResultsTable(table, counts_, selection);
     return true;
 }
 

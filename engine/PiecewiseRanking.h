@@ -7,6 +7,7 @@
 #include "Collator.h"
 #include "FrequencyTable.h"
 #include "GrowingBytes.h"
+#include "ResultsSelection.h"
 
 namespace lexitally {
 
@@ -25,8 +26,9 @@ public:
     void Add(std::string_view piece);
 
     // Ends the text and fills `table` as the run would. An empty text leaves
-    // the table untouched, as "Rank!" does; returns whether the table was filled.
-    bool Finish(ResultsTable& table);
+    // the table untouched, as "Rank!" does; returns whether the table was
+    // filled. Only the words `selection` takes are written to it.
+    bool Finish(ResultsTable& table, const ResultsSelection& selection = {});
 
     // The count the window's caption shows for the text so far: CountWords()
     // of the joined pieces.

@@ -3,6 +3,7 @@
 #include "CountingLoop.h"
 #include "FrequencyTable.h"
 #include "ResultsTable.h"
+#include "StopWords.h"
 #include "WordExtraction.h"
 
 namespace lexitally {
@@ -33,9 +34,15 @@ private:
 
 }  // namespace
 
-void FillResultsTable(ResultsTable& table, const FrequencyTable& counts)
+void FillResultsTable(ResultsTable& table, const FrequencyTable& counts, const ResultsSelection& selection)
 {
-    const std::vector<FrequencyTable::RankedWord> ranked = counts.Ranked();
+    std::vector<FrequencyTable::RankedWord> ranked = counts.Ranked();
+    if (selection.stopWords != nullptr && !selection.stopWords->Empty()) {
+        std::erase_if(
+            ranked, [&](const FrequencyTable::RankedWord& entry) { return selection.stopWords->Contains(entry.word); });
+    }
+    if (static_cast<std::uint64_t>(selection.top) < ranked.size())
+        ranked.resize(static_cast<std::size_t>(selection.top));
     table.SetRowCount(1);
     table.SetRow(0, "Word", "Frequency", "Rank");
     table.AppendRankedRows(ranked);

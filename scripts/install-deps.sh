@@ -15,8 +15,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fonts, headless display, screenshots, desktop entry checks
   fonts-liberation xvfb xauth imagemagick desktop-file-utils
-  # system tools the tests use (unprivileged users, mount namespaces, setarch)
-  util-linux
+  # system tools the tests use (unprivileged users, mount namespaces, setarch;
+  # reading lexitally-rank's CSV and JSON back)
+  util-linux python3
   # the Debian package and its checks (dpkg-shlibdeps, file type detection)
   dpkg-dev file lintian
 )

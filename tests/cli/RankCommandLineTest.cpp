@@ -530,6 +530,210 @@ TEST_F(RankCommandLine, KeepsWordsApartThatDifferInBytesThatAreNotUtf8)
               "x\x80\t\t1\t\t5\r\n");
 }
 
+// Every format, byte for byte, to standard output and through -o; --top
+// and --stop-words keep the ranking's order and ties and number the rows
+// left 1, 2, 3, ...
+TEST_F(RankCommandLine, WritesEachFormatWithTopAndStopWords)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    // Ties list in reverse collation order: b 2, a 2, d 1, c 1.
+    const std::string ties = "c a b d a b";
+    // Stop words in several spellings, a comment, CR LF line ends; "café"
+    // and "cafe" differ by an accent only.
+    Put("stop.txt", "THE, Caf\xC3\xA9  # and not: cafe x\r\nOF\r\n# b\r\n");
+    const std::string accents = "the The caf\xC3\xA9 x cafe CAF\xC3\x89 of b x";
+    const Case cases[] = {
+        {"tsv", "b a b c a b", {"--format=tsv"}, "word\tfrequency\trank\nb\t3\t1\na\t2\t2\nc\t1\t3\n"},
+        {"csv", "b a b c a b", {"--format", "csv"}, "word,frequency,rank\r\nb,3,1\r\na,2,2\r\nc,1,3\r\n"},
+        {"json",
+         "b a b c a b",
+         {"--format=json"},
+         "[\n"
+         "{\"word\":\"b\",\"frequency\":3,\"rank\":1},\n"
+         "{\"word\":\"a\",\"frequency\":2,\"rank\":2},\n"
+         "{\"word\":\"c\",\"frequency\":1,\"rank\":3}\n"
+         "]\n"},
+        {"grid, the last --format",
+         "b a b c a b",
+         {"--format=json", "--format=grid"},
+         "Word\t\tFrequency\t\tRank\r\nb\t\t3\t\t1\r\na\t\t2\t\t2\r\nc\t\t1\t\t3\r\n"},
+        {"non-ASCII words keep their bytes",
+         "\xD0\xB4\xD0\xB0 \xC3\xA9t\xC3\xA9 \xD0\x94\xD0\x90",
+         {"--format=csv"},
+         "word,frequency,rank\r\n\xD0\x94\xD0\x90,2,1\r\n\xC3\xA9t\xC3\xA9,1,2\r\n"},
+        {"json: each byte that is not UTF-8 becomes U+FFFD, controls escaped",
+         "x\xFF x\xE2\x82 \xC3\xA9\x01 x\xED\xA0\x80",
+         {"--format=json"},
+         "[\n"
+         "{\"word\":\"x\xEF\xBF\xBD\",\"frequency\":1,\"rank\":1},\n"
+         "{\"word\":\"x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\",\"frequency\":1,\"rank\":2},\n"
+         "{\"word\":\"x\xEF\xBF\xBD\xEF\xBF\xBD\",\"frequency\":1,\"rank\":3},\n"
+         "{\"word\":\"\xC3\xA9\\u0001\",\"frequency\":1,\"rank\":4}\n"
+         "]\n"},
+        {"tsv keeps bytes that are not UTF-8", "x\xFF x\xFF", {"--format=tsv"}, "word\tfrequency\trank\nx\xFF\t2\t1\n"},
+        {"--top cuts inside a tie", ties, {"--top=1", "--format=tsv"}, "word\tfrequency\trank\nb\t2\t1\n"},
+        {"--top cuts between ties",
+         ties,
+         {"--top", "3", "--format=tsv"},
+         "word\tfrequency\trank\nb\t2\t1\na\t2\t2\nd\t1\t3\n"},
+        {"--top beyond the words",
+         ties,
+         {"--top=99999999999999999999", "--format=tsv"},
+         "word\tfrequency\trank\nb\t2\t1\na\t2\t2\nd\t1\t3\nc\t1\t4\n"},
+        {"--top in the grid", ties, {"--top=2"}, "Word\t\tFrequency\t\tRank\r\nb\t\t2\t\t1\r\na\t\t2\t\t2\r\n"},
+        {"stop words match across case, not across accents",
+         accents,
+         {"--stop-words=stop.txt", "--format=tsv"},
+         "word\tfrequency\trank\nx\t2\t1\ncafe\t1\t2\nb\t1\t3\n"},
+        {"stop words, then the top",
+         accents,
+         {"--stop-words", "stop.txt", "--top=2", "--format=csv"},
+         "word,frequency,rank\r\nx,2,1\r\ncafe,1,2\r\n"},
+        {"stop words in the grid",
+         accents,
+         {"--stop-words=stop.txt"},
+         "Word\t\tFrequency\t\tRank\r\nx\t\t2\t\t1\r\ncafe\t\t1\t\t2\r\nb\t\t1\t\t3\r\n"},
+        {"no word left: tsv", "the THE of", {"--stop-words=stop.txt", "--format=tsv"}, "word\tfrequency\trank\n"},
+        {"no word left: grid", "the THE of", {"--stop-words=stop.txt"}, "Word\t\tFrequency\t\tRank\r\n"},
+        {"no word: csv", ", . ;", {"--format=csv"}, "word,frequency,rank\r\n"},
+        {"empty text: json", "", {"--format=json"}, "[\n]\n"},
+        {"empty text: tsv", "", {"--format=tsv", "--top=5"}, "word\tfrequency\trank\n"},
+        {"empty text: csv", "", {"--format=csv"}, "word,frequency,rank\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome toStandardOutput = Run({.args = c.args, .input = c.text});
+        EXPECT_EQ(toStandardOutput.status, 0) << toStandardOutput.err;
+        EXPECT_EQ(toStandardOutput.err, "");
+        EXPECT_EQ(toStandardOutput.out, c.expected);
+
+        Put("out.txt", "results of an earlier run\r\n");
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", "out.txt"});
+        const Outcome toFile = Run({.args = args, .input = c.text});
+        EXPECT_EQ(toFile.status, 0) << toFile.err;
+        EXPECT_EQ(toFile.out, "");
+        EXPECT_EQ(ReadFile(work_ / "out.txt"), c.expected);
+        EXPECT_EQ(NamesIn(work_), (std::vector<std::string>{"out.txt", "stop.txt"}));
+    }
+}
+
+TEST_F(RankCommandLine, StopWordsLeaveTheWordCountOfTheWholeText)
+{
+    Put("stop.txt", "the");
+    const Outcome outcome = Run({.args = {"--stop-words=stop.txt", "--top=1", "--words"}, .input = "the a b"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "words: 3\n");
+}
+
+// What a spreadsheet or a script reads back from each format: the same rows
+// as the grid, read with Python's csv and json modules and a split at TABs.
+// The words that JSON cannot carry read back as U+FFFD per byte.
+TEST_F(RankCommandLine, FormatsReadBackAsTheGridsRows)
+{
+    const std::string text =
+        GeneratedText(20000) + " x\xFF \xC3\xA9\x01y \x7F caf\xC3\xA9 na\xC3\xAFve \xF0\x9F\x98\x80 z\xE2\x82";
+    const fs::path textFile = Put("text.txt", text);
+    for (const char* format : {"grid", "tsv", "csv", "json"}) {
+        const Outcome outcome =
+            Run({.args = {"--format=" + std::string(format), "-o", std::string(format) + ".out", textFile.string()}});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+    }
+    const std::string script = R"(
+import csv, json, re, sys
+def read(name):
+    return open(name, encoding='utf-8', errors='surrogateescape', newline='').read()
+grid = read('grid.out')
+assert grid.endswith('\r\n')
+lines = [line.split('\t\t') for line in grid[:-2].split('\r\n')]
+assert lines[0] == ['Word', 'Frequency', 'Rank'], lines[0]
+rows = lines[1:]
+header = ['word', 'frequency', 'rank']
+tsv = read('tsv.out')
+assert tsv.endswith('\n')
+assert [line.split('\t') for line in tsv[:-1].split('\n')] == [header] + rows, 'tsv'
+with open('csv.out', encoding='utf-8', errors='surrogateescape', newline='') as f:
+    assert list(csv.reader(f)) == [header] + rows, 'csv'
+with open('json.out', encoding='utf-8') as f:
+    objects = json.load(f)
+replaced = [[re.sub('[\udc80-\udcff]', '\ufffd', w), int(n), int(r)] for w, n, r in rows]
+assert [[o['word'], o['frequency'], o['rank']] for o in objects] == replaced, 'json'
+assert all(list(o) == header for o in objects)
+print(len(rows))
+)";
+    testfiles::WriteFile(root_ / "check.py", script);
+    const std::string command = "cd '" + work_.string() + "' && python3 ../check.py 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string printed;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+        printed += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << printed;
+    // Thousands of rows, the last ones with the odd words.
+    EXPECT_GT(std::atoi(printed.c_str()), 1000) << printed;
+}
+
+TEST_F(RankCommandLine, RefusesBadFormatTopAndStopWordsWithoutWriting)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::string badTop = "' for '--top': not a positive whole number\n" + Usage;
+    const Case cases[] = {
+        {{"--format=xml"},
+         2,
+         "lexitally-rank: invalid argument 'xml' for '--format': not one of grid, tsv, csv, json\n" + Usage},
+        {{"--format="},
+         2,
+         "lexitally-rank: invalid argument '' for '--format': not one of grid, tsv, csv, json\n" + Usage},
+        {{"--format=JSON"},
+         2,
+         "lexitally-rank: invalid argument 'JSON' for '--format': not one of grid, tsv, csv, json\n" + Usage},
+        {{"--top=0"}, 2, "lexitally-rank: invalid argument '0" + badTop},
+        {{"--top=-1"}, 2, "lexitally-rank: invalid argument '-1" + badTop},
+        {{"--top", "-1"}, 2, "lexitally-rank: invalid argument '-1" + badTop},
+        {{"--top=abc"}, 2, "lexitally-rank: invalid argument 'abc" + badTop},
+        {{"--top="}, 2, "lexitally-rank: invalid argument '" + badTop},
+        {{"--top=+3"}, 2, "lexitally-rank: invalid argument '+3" + badTop},
+        {{"--top=1.5"}, 2, "lexitally-rank: invalid argument '1.5" + badTop},
+        {{"--top"}, 2, "lexitally-rank: option '--top' requires an argument\n" + Usage},
+        {{"--stop-words=-"},
+         2,
+         "lexitally-rank: '--stop-words' and the text cannot both come from standard input\n" + Usage},
+        {{"--stop-words=missing.txt"}, 1, "lexitally-rank: missing.txt: No such file or directory\n"},
+        {{"--stop-words", "folder"}, 1, "lexitally-rank: folder: Is a directory\n"},
+        {{"--stop-words=no such.txt", "--format=json"},
+         1,
+         "lexitally-rank: 'no such.txt': No such file or directory\n"},
+    };
+    fs::create_directory(work_ / "folder");
+    const std::string old = "results of an earlier run\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        Put("out.txt", old);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"-o", "out.txt"});
+        const Outcome outcome = Run({.args = args, .input = "some words"});
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(ReadFile(work_ / "out.txt"), old);
+        EXPECT_EQ(NamesIn(work_), (std::vector<std::string>{"folder", "out.txt"}));
+        // To standard output: nothing either.
+        const Outcome unwritten = Run({.args = c.args, .input = "some words"});
+        EXPECT_EQ(unwritten.status, c.status);
+        EXPECT_EQ(unwritten.out, "");
+    }
+}
+
 // lexitally-rank -o as a user of a folder that everybody may write to, with
 // the sticky bit (as /tmp), where another user planted a symbolic link.
 TEST_F(RankCommandLine, OutputThroughAnotherUsersLinkInASharedFolderIsRefused)

@@ -1,0 +1,195 @@
+#include "ResultsWriter.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <unicode/utf8.h>
+
+#include "FileReplacement.h"
+#include "ResultsTable.h"
+
+namespace lexitally {
+namespace {
+
+// Lines are collected and reach the file in pieces of about this size.
+constexpr std::size_t WriteChunk = 64 * 1024;
+
+constexpr std::string_view GridCellSeparator = "\t\t";
+constexpr std::string_view GridLineEnd = "\r\n";
+
+constexpr std::string_view TsvHeader = "word\tfrequency\trank\n";
+constexpr std::string_view CsvHeader = "word,frequency,rank\r\n";
+constexpr std::string_view CsvLineEnd = "\r\n";
+constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+}  // namespace
+
+ResultsWriter::ResultsWriter(int fd, ResultsFormat format) : fd_(fd), format_(format)
+{
+    buffer_.reserve(WriteChunk + 1024);
+}
+
+void ResultsWriter::Write(const ResultsTable& table)
+{
+    switch (format_) {
+    case ResultsFormat::Grid:
+        WriteGrid(table);
+        break;
+    case ResultsFormat::Tsv:
+        WriteTsv(table);
+        break;
+    case ResultsFormat::Csv:
+        WriteCsv(table);
+        break;
+    case ResultsFormat::Json:
+        WriteJson(table);
+        break;
+    }
+    Flush();
+}
+
+void ResultsWriter::Put(std::string_view piece)
+{
+    if (piece.size() >= WriteChunk) {
+        Flush();
+        WriteAll(fd_, piece);
+        return;
+    }
+    buffer_.append(piece);
+    if (buffer_.size() >= WriteChunk)
+        Flush();
+}
+
+void ResultsWriter::Flush()
+{
+    WriteAll(fd_, buffer_);
+    buffer_.clear();
+}
+
+void ResultsWriter::WriteGrid(const ResultsTable& table)
+{
+    const std::int64_t rows = table.RowCount();
+    for (std::int64_t row = 0; row < rows; ++row) {
+        Put(table.Cell(0, row));
+        Put(GridCellSeparator);
+        Put(table.Cell(1, row));
+        Put(GridCellSeparator);
+        Put(table.Cell(2, row));
+        Put(GridLineEnd);
+    }
+}
+
+// A word holds no TAB, CR or LF, which end words, so no cell needs quoting.
+void ResultsWriter::WriteTsv(const ResultsTable& table)
+{
+    Put(TsvHeader);
+    const std::int64_t rows = table.RowCount();
+    for (std::int64_t row = 1; row < rows; ++row) {
+        Put(table.Cell(0, row));
+        Put("\t");
+        Put(table.Cell(1, row));
+        Put("\t");
+        Put(table.Cell(2, row));
+        Put("\n");
+    }
+}
+
+void ResultsWriter::WriteCsv(const ResultsTable& table)
+{
+    Put(CsvHeader);
+    const std::int64_t rows = table.RowCount();
+    for (std::int64_t row = 1; row < rows; ++row) {
+        PutCsvField(table.Cell(0, row));
+        Put(",");
+        PutCsvField(table.Cell(1, row));
+        Put(",");
+        PutCsvField(table.Cell(2, row));
+        Put(CsvLineEnd);
+    }
+}
+
+void ResultsWriter::PutCsvField(std::string_view cell)
+{
+    if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+        Put(cell);
+        return;
+    }
+    Put("\"");
+    for (std::size_t quote; (quote = cell.find('"')) != std::string_view::npos;) {
+        Put(cell.substr(0, quote + 1));
+        Put("\"");
+        cell.remove_prefix(quote + 1);
+    }
+    Put(cell);
+    Put("\"");
+}
+
+// The count and rank cells are decimal numbers, written bare.
+void ResultsWriter::WriteJson(const ResultsTable& table)
+{
+    Put("[\n");
+    const std::int64_t rows = table.RowCount();
+    for (std::int64_t row = 1; row < rows; ++row) {
+        Put("{\"word\":");
+        PutJsonString(table.Cell(0, row));
+        Put(",\"frequency\":");
+        Put(table.Cell(1, row));
+        Put(",\"rank\":");
+        Put(table.Cell(2, row));
+        Put(row + 1 < rows ? "},\n" : "}\n");
+    }
+    Put("]\n");
+}
+
+// Runs of bytes that need no escape go out as they are; a byte that is not
+// part of well-formed UTF-8 becomes U+FFFD, as each such byte counts as a
+// character of its own in the ranking.
+void ResultsWriter::PutJsonString(std::string_view text)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::size_t size = text.size();
+    Put("\"");
+    std::size_t plainFrom = 0;
+    std::size_t at = 0;
+    while (at < size) {
+        const std::uint8_t byte = bytes[at];
+        if (byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\') {
+            ++at;
+            continue;
+        }
+        if (byte >= 0x80) {
+            // A character takes at most four bytes: ICU's int32_t offsets
+            // then suffice for any length of word.
+            const auto window = static_cast<std::int32_t>(std::min<std::size_t>(4, size - at));
+            std::int32_t length = 0;
+            UChar32 character = 0;
+            U8_NEXT(bytes + at, length, window, character);
+            if (character >= 0) {
+                at += static_cast<std::size_t>(length);
+                continue;
+            }
+            Put(text.substr(plainFrom, at - plainFrom));
+            for (std::int32_t k = 0; k < length; ++k)
+                Put(ReplacementCharacter);
+            at += static_cast<std::size_t>(length);
+            plainFrom = at;
+            continue;
+        }
+        Put(text.substr(plainFrom, at - plainFrom));
+        if (byte == '"') {
+            Put("\\\"");
+        } else if (byte == '\\') {
+            Put("\\\\");
+        } else {
+            const char escape[] = {'\\', 'u', '0', '0', Hex[byte >> 4], Hex[byte & 0xF]};
+            Put(std::string_view(escape, sizeof escape));
+        }
+        ++at;
+        plainFrom = at;
+    }
+    Put(text.substr(plainFrom));
+    Put("\"");
+}
+
+}  // namespace lexitally

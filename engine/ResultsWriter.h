@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ResultsFormat.h"
+
+namespace lexitally {
+
+class ResultsTable;
+
+// Writes a results table to an open file descriptor in one of the results
+// formats, in pieces of about 64 KiB as they fill; a long cell (a word of
+// megabytes, say) goes out from the table rather than copied. A write that
+// does not store all its bytes raises "Disk Full" (see RaiseWriteFailure);
+// whatever reached the file before stays there.
+class ResultsWriter {
+public:
+    ResultsWriter(int fd, ResultsFormat format);
+
+    void Write(const ResultsTable& table);
+
+private:
+    void WriteGrid(const ResultsTable& table);
+    void WriteTsv(const ResultsTable& table);
+    void WriteCsv(const ResultsTable& table);
+    void WriteJson(const ResultsTable& table);
+
+    void Put(std::string_view piece);
+    void PutCsvField(std::string_view cell);
+    void PutJsonString(std::string_view text);
+    void Flush();
+
+    int fd_;
+    ResultsFormat format_;
+    std::string buffer_;
+};
+
+}  // namespace lexitally
