@@ -312,6 +312,10 @@ std::unique_ptr<Collator> Collator::ForUserLocale(std::optional<LocaleSetting>* 
     } catch (const Exception&) {
         if (unusable != nullptr)
             *unusable = std::move(setting);
+        // ICU would otherwise make its own default locale of the same value
+        // when it first needs one, and some versions (76) crash on it.
+        UErrorCode status = U_ZERO_ERROR;
+        uloc_setDefault("en_US_POSIX", &status);
         return std::make_unique<Collator>("");
     }
 }
