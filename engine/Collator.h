@@ -75,7 +75,6 @@ public:
     // The collation locale of the user's environment: the first non-empty of
     // LC_ALL, LC_COLLATE and LANG.
     static LocaleSetting UserLocale();
-    static std::string UserLocaleName() { return UserLocale().value; }
 
     // The collator for UserLocale(), or for the root collation when ICU
     // cannot use that locale (a name longer than ICU takes, say): a setting

@@ -33,10 +33,12 @@ void ResultsWriter::Write(const ResultsTable& table)
 {
     switch (format_) {
     case ResultsFormat::Grid:
-        WriteGrid(table);
+        // The table's own header row comes first, as any other row.
+        WriteRows(table, 0, GridCellSeparator, GridLineEnd);
         break;
     case ResultsFormat::Tsv:
-        WriteTsv(table);
+        Put(TsvHeader);
+        WriteRows(table, 1, "\t", "\n");
         break;
     case ResultsFormat::Csv:
         WriteCsv(table);
@@ -66,31 +68,19 @@ void ResultsWriter::Flush()
     buffer_.clear();
 }
 
-void ResultsWriter::WriteGrid(const ResultsTable& table)
+// Rows `first` onwards, their cells as they stand: a word holds no TAB, CR
+// or LF, which end words, so no cell needs quoting.
+void ResultsWriter::WriteRows(const ResultsTable& table, std::int64_t first, std::string_view separator,
+                              std::string_view lineEnd)
 {
     const std::int64_t rows = table.RowCount();
-    for (std::int64_t row = 0; row < rows; ++row) {
+    for (std::int64_t row = first; row < rows; ++row) {
         Put(table.Cell(0, row));
-        Put(GridCellSeparator);
+        Put(separator);
         Put(table.Cell(1, row));
-        Put(GridCellSeparator);
+        Put(separator);
         Put(table.Cell(2, row));
-        Put(GridLineEnd);
-    }
-}
-
-// A word holds no TAB, CR or LF, which end words, so no cell needs quoting.
-void ResultsWriter::WriteTsv(const ResultsTable& table)
-{
-    Put(TsvHeader);
-    const std::int64_t rows = table.RowCount();
-    for (std::int64_t row = 1; row < rows; ++row) {
-        Put(table.Cell(0, row));
-        Put("\t");
-        Put(table.Cell(1, row));
-        Put("\t");
-        Put(table.Cell(2, row));
-        Put("\n");
+        Put(lineEnd);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,7 @@ public:
     void Write(const ResultsTable& table);
 
 private:
-    void WriteGrid(const ResultsTable& table);
-    void WriteTsv(const ResultsTable& table);
+    void WriteRows(const ResultsTable& table, std::int64_t first, std::string_view separator, std::string_view lineEnd);
     void WriteCsv(const ResultsTable& table);
     void WriteJson(const ResultsTable& table);
 

@@ -56,9 +56,9 @@ TEST(Collator, UserLocaleFollowsTheEnvironment)
     const char* saved = std::getenv("LC_ALL");
     const std::string savedValue = saved ? saved : "";
     setenv("LC_ALL", "sv_SE.UTF-8", 1);
-    EXPECT_EQ(Collator::UserLocaleName(), "sv_SE.UTF-8");
+    EXPECT_EQ(Collator::UserLocale().value, "sv_SE.UTF-8");
     // Swedish sorts "ö" after "z"; English sorts it with "o".
-    EXPECT_GT(Collator(Collator::UserLocaleName()).Compare("\xC3\xB6", "z"), 0);
+    EXPECT_GT(Collator(Collator::UserLocale().value).Compare("\xC3\xB6", "z"), 0);
     EXPECT_LT(Collator("en_US").Compare("\xC3\xB6", "z"), 0);
     if (saved)
         setenv("LC_ALL", savedValue.c_str(), 1);
