@@ -13,8 +13,15 @@
 #     checked (contents, control fields, lintian);
 #  5. the long tests in ./build: huge and hostile inputs, and a long session
 #     of the main window.
+# With --quick, only steps 0 and 1: the loop of editing and testing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=false
+case "${1:-}" in
+  --quick) quick=true ;;
+  "") ;;
+  *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+esac
 bash scripts/install-deps.sh
 bash scripts/check-format.sh
 bash scripts/build.sh -DLEXITALLY_WERROR=ON
@@ -23,6 +30,9 @@ jobs=$(nproc)
 started=$SECONDS
 ctest --test-dir build --output-on-failure -j "$jobs" -LE 'huge|soak|package'
 echo "== tests: $((SECONDS - started)) s"
+if $quick; then
+  exit 0
+fi
 
 started=$SECONDS
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -45,9 +55,9 @@ started=$SECONDS
 # watches the tests that make the engine do so.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DLEXITALLY_WERROR=ON -DLEXITALLY_GUI=OFF -DLEXITALLY_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer"
-cmake --build build-tsan --target engine_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
-  -R 'LargeTextRanking|RankingRun\.'
+cmake --build build-tsan --target engine_thread_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads \
+  --no-tests=error
 echo "== thread sanitizer: $((SECONDS - started)) s"
 
 started=$SECONDS
