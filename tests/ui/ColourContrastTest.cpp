@@ -147,7 +147,9 @@ private slots:
         grid->selectionModel()->select(grid->model()->index(2, 0), QItemSelectionModel::ClearAndSelect);
 
         const auto inset = [](QWidget* w, int margin) { return w->rect().adjusted(margin, margin, -margin, -margin); };
-        const auto cell = [grid](int row) { return grid->visualRect(grid->model()->index(row, 0)).adjusted(1, 1, -1, -1); };
+        const auto cell = [grid](int row) {
+            return grid->visualRect(grid->model()->index(row, 0)).adjusted(1, 1, -1, -1);
+        };
         QMenuBar* menuBar = window.menuBar();
         const struct {
             const char* text;
