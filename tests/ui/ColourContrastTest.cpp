@@ -83,7 +83,11 @@ Contrast TextContrast(QWidget* widget, const QRect& area)
 }
 
 // A light palette, Fusion's own.
-QPalette LightDesktop() { return QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette(); }
+QPalette LightDesktop()
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    return fusion->standardPalette();
+}
 
 // A dark palette as dark desktop themes give Qt: light text on dark faces and
 // boxes. GTK's Adwaita:dark leaves the tooltip colours at Qt's pale default.
