@@ -9,7 +9,7 @@ int main(int argc, char* argv[])
     lexitally::Application application(argc, argv);
     // Lets Wayland compositors and taskbars match the windows to the desktop
     // entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("lexitally"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(LEXITALLY_APP_ID));
     QApplication::setWindowIcon(lexitally::ProgramIcon());
 
     // About and Help stay hidden until the main window's menu asks for them.

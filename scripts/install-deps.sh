@@ -13,8 +13,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libicu-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  # fonts, headless display, screenshots, desktop entry checks
-  fonts-liberation xvfb xauth imagemagick desktop-file-utils
+  # fonts, headless display, screenshots, desktop entry and AppStream checks;
+  # Qt's GTK platform theme, to see the windows under GTK's themes (Adwaita:dark)
+  fonts-liberation xvfb xauth imagemagick desktop-file-utils appstream qt6-gtk-platformtheme
   # system tools the tests use (unprivileged users, mount namespaces, setarch;
   # reading lexitally-rank's CSV and JSON back)
   util-linux python3

@@ -19,6 +19,7 @@
 #include "Application.h"
 #include "CommandButton.h"
 #include "HelpWindow.h"
+#include "LightWindowPalette.h"
 #include "ProductTitle.h"
 #include "ProgramIcon.h"
 #include "ResultsGrid.h"
@@ -92,7 +93,9 @@ MainWindow::MainWindow(Application& application, AboutWindow& about, HelpWindow&
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(ClientSize);
     client->setAutoFillBackground(true);
-    SetTextColour(client, QPalette::Window, BackgroundColour);
+    // The fixed blue-grey needs fixed colours for all drawn on it; the menu bar
+    // above keeps the desktop's.
+    client->setPalette(LightWindowPalette(BackgroundColour));
     setCentralWidget(client);
 
     // Every control at its place in the client area, in tab order.

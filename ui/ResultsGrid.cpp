@@ -43,15 +43,10 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent)
     header->setMinimumSectionSize(ColumnWidth);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setFixedHeight(verticalHeader()->defaultSectionSize());
-    // The header row has its own colour and the same grid lines as the cells.
-    const QColor lines = palette().color(QPalette::Mid);
-    // Beyond the last column the header shows the grid's own background.
-    header->setStyleSheet(
-        QStringLiteral("QHeaderView { background-color: %3; }"
-                       " QHeaderView::section { background-color: %1; color: black;"
-                       " border: none; border-right: 1px solid %2; border-bottom: 1px solid %2;"
-                       " padding-left: 2px; }")
-            .arg(ResultsModel::HeaderColour.name(), lines.name(), palette().color(QPalette::Base).name()));
+    // Data rows alternate between the palette's Base and AlternateBase,
+    // starting with Base.
+    setAlternatingRowColors(true);
+    StyleHeader();
 }
 
 QString ResultsGrid::SelectedText() const
@@ -78,6 +73,27 @@ QString ResultsGrid::SelectedText() const
         text += QLatin1String("\r\n");
     }
     return text;
+}
+
+void ResultsGrid::StyleHeader()
+{
+    // The header row has its own colour, the same grid lines as the cells and,
+    // beyond the last column, the grid's own background.
+    const QColor lines = palette().color(QPalette::Mid);
+    horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView { background-color: %3; }"
+                       " QHeaderView::section { background-color: %1; color: black;"
+                       " border: none; border-right: 1px solid %2; border-bottom: 1px solid %2;"
+                       " padding-left: 2px; }")
+            .arg(ResultsModel::HeaderColour.name(), lines.name(), palette().color(QPalette::Base).name()));
+}
+
+void ResultsGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    // The grid takes its colours from the window it is placed in.
+    if (event->type() == QEvent::PaletteChange)
+        StyleHeader();
 }
 
 void ResultsGrid::keyPressEvent(QKeyEvent* event)

@@ -1,8 +1,5 @@
 #include "ResultsModel.h"
 
-#include <QApplication>
-#include <QPalette>
-
 #include <limits>
 #include <string_view>
 
@@ -34,11 +31,6 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const
         const std::string_view cell = table_.Cell(index.column(), index.row() + 1);
         return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
     }
-    case Qt::BackgroundRole:
-        // Table row r is model row r - 1: odd model rows are the even data rows.
-        return QApplication::palette().color(index.row() % 2 == 0 ? QPalette::Base : QPalette::ToolTipBase);
-    case Qt::ForegroundRole:
-        return QApplication::palette().color(index.row() % 2 == 0 ? QPalette::Text : QPalette::ToolTipText);
     default:
         return {};
     }

@@ -9,8 +9,7 @@ class ResultsTable;
 
 // Shows the results table to a view without copying it: row 0, the captions,
 // is the horizontal header; rows 1 and on are the model's rows 0 and on.
-// Read-only. Data rows alternate between the window colour and the tooltip
-// background colour, starting with the window colour.
+// Read-only. The view colours the cells (ResultsGrid).
 class ResultsModel : public QAbstractTableModel {
     Q_OBJECT
 

@@ -1,11 +1,11 @@
 #include "SecondaryWindow.h"
 
+#include "LightWindowPalette.h"
 #include "ProgramIcon.h"
 
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QMoveEvent>
-#include <QPalette>
 #include <QRect>
 #include <QScreen>
 
@@ -26,12 +26,9 @@ SecondaryWindow::SecondaryWindow(const QString& caption, QSize clientSize, QColo
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    // The background is a fixed light colour, so the text on it stays dark even
-    // under a dark desktop theme.
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, background);
-    colours.setColor(QPalette::WindowText, Qt::black);
-    setPalette(colours);
+    // The background is a fixed light colour, so the text and controls on it
+    // stay light-themed even under a dark desktop theme.
+    setPalette(LightWindowPalette(background));
     setAutoFillBackground(true);
 }
 

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# check-package.sh SOURCE_DIR VERSION
+# check-package.sh SOURCE_DIR VERSION APP_ID (the desktop entry's name)
 # Builds the Debian package with scripts/package.sh and checks what a user
 # gets from it: the programs, desktop entry, icons, manual pages and notices;
 # control fields, with Depends naming the package of every library the
-# programs link to; a desktop entry that validates and resolves; lintian
+# programs link to; a desktop entry that validates and resolves; an AppStream
+# entry that validates and names the entry, the programs and this version; lintian
 # without errors; and lexitally-rank from the package ranking a text.
 set -euo pipefail
 source_dir=$1
 version=$2
+app_id=$3
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -52,9 +54,9 @@ for program in usr/bin/lexitally usr/bin/lexitally-rank; do
   done
 done
 
-# Files.
+# Files: one desktop entry, with an AppStream entry of the same name.
 for path in \
-    usr/share/applications/lexitally.desktop \
+    usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml \
     usr/share/man/man1/lexitally.1.gz usr/share/man/man1/lexitally-rank.1.gz \
     usr/share/doc/lexitally/copyright usr/share/doc/lexitally/changelog.gz; do
   [ -f "$root/$path" ] || fail "$path is missing"
@@ -96,7 +98,9 @@ if [ -f "$copyright" ]; then
 fi
 
 # The desktop entry validates, and its Exec and Icon are files of the package.
-entry=$root/usr/share/applications/lexitally.desktop
+entries=$(cd "$root/usr/share/applications" && ls)
+[ "$entries" = "$app_id.desktop" ] || fail "the desktop entries are: $entries"
+entry=$root/usr/share/applications/$app_id.desktop
 if [ -f "$entry" ]; then
   messages=$(desktop-file-validate "$entry" 2>&1) || true
   [ -z "$messages" ] || fail "desktop-file-validate: $messages"
@@ -105,6 +109,32 @@ if [ -f "$entry" ]; then
   icon=$(sed -n 's/^Icon=//p' "$entry")
   compgen -G "$root/usr/share/icons/hicolor/*/apps/$icon.png" >/dev/null ||
     fail "Icon=$icon is not an icon of the package"
+fi
+
+# The AppStream entry validates (warnings fail too) and names the desktop
+# entry, the programs and this version.
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+if [ -f "$metainfo" ]; then
+  if ! command -v appstreamcli >/dev/null; then
+    fail "appstreamcli is not installed (scripts/install-deps.sh installs it)"
+  elif ! appstreamcli validate --no-net "$metainfo" >&2; then
+    fail "appstreamcli validate rejects $app_id.metainfo.xml"
+  fi
+  text() { python3 -c 'import sys, xml.etree.ElementTree as t; print("\n".join(e.text or "" for e in t.parse(sys.argv[1]).findall(sys.argv[2])))' "$metainfo" "$1"; }
+  attribute() { python3 -c 'import sys, xml.etree.ElementTree as t; print("\n".join(e.get(sys.argv[3]) for e in t.parse(sys.argv[1]).findall(sys.argv[2])))' "$metainfo" "$1" "$2"; }
+  [ "$(text id)" = "$app_id" ] || fail "AppStream id is '$(text id)', not $app_id"
+  [ "$(text "launchable[@type='desktop-id']")" = "$app_id.desktop" ] ||
+    fail "AppStream launchable is '$(text launchable)', not $app_id.desktop"
+  [ "$(text provides/binary | sort | tr '\n' ' ')" = "lexitally lexitally-rank " ] ||
+    fail "AppStream provides binaries '$(text provides/binary | tr '\n' ' ')'"
+  for binary in $(text provides/binary); do
+    [ -x "$root/usr/bin/$binary" ] || fail "AppStream names the binary $binary, which the package lacks"
+  done
+  [ "$(attribute releases/release version | head -n 1)" = "$version" ] ||
+    fail "AppStream's latest release is '$(attribute releases/release version | head -n 1)', not $version"
+  licence=$(sed -n '1s/ License$//p' "$source_dir/LICENSE")
+  [ "$(text metadata_license)" = "$licence" ] && [ "$(text project_license)" = "$licence" ] ||
+    fail "AppStream licences are '$(text metadata_license)' and '$(text project_license)', not LICENSE's $licence"
 fi
 
 # lexitally-rank from the package ranks a text.

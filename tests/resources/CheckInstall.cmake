@@ -1,6 +1,6 @@
 # Installs the build into a scratch prefix and checks that the program, its
-# desktop entry and its theme icons land where desktops look for them.
-#   cmake -DBUILD_DIR=<build> -DPREFIX=<scratch> -P CheckInstall.cmake
+# desktop entry, AppStream entry and theme icons land where desktops look for them.
+#   cmake -DBUILD_DIR=<build> -DPREFIX=<scratch> -DAPP_ID=<id> -P CheckInstall.cmake
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(
@@ -15,7 +15,8 @@ endif()
 include(GNUInstallDirs)
 foreach(path IN ITEMS
     "${CMAKE_INSTALL_BINDIR}/lexitally"
-    "${CMAKE_INSTALL_DATADIR}/applications/lexitally.desktop")
+    "${CMAKE_INSTALL_DATADIR}/applications/${APP_ID}.desktop"
+    "${CMAKE_INSTALL_DATADIR}/metainfo/${APP_ID}.metainfo.xml")
   if(NOT EXISTS "${PREFIX}/${path}")
     message(FATAL_ERROR "not installed: ${path}")
   endif()

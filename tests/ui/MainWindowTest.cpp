@@ -223,9 +223,10 @@ private slots:
         QVERIFY(grid.showGrid());
         QCOMPARE(grid.model()->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
                  QColor(254, 244, 192));
-        const QPalette& p = QApplication::palette();
-        QCOMPARE(grid.model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), p.color(QPalette::Base));
-        QCOMPARE(grid.model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), p.color(QPalette::ToolTipBase));
+        // Data rows alternate, starting with the window colour; every second one in the tooltip colour.
+        QVERIFY(grid.alternatingRowColors());
+        QCOMPARE(grid.palette().color(QPalette::AlternateBase), grid.palette().color(QPalette::ToolTipBase));
+        QVERIFY(grid.palette().color(QPalette::Base) != grid.palette().color(QPalette::AlternateBase));
         QVERIFY(grid.verticalScrollBar()->isVisible());  // 500 rows do not fit
     }
 
