@@ -25,6 +25,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +62,7 @@ struct Invocation {
     std::string localeVariable = "C.UTF-8";
     std::vector<std::string> environment{};  // more NAME=VALUE entries
     std::optional<uid_t> user{};             // run as this user (and group), as `setpriv` runs it
+    std::string shellSetUp{};                // run through `sh -c`, this first ("ulimit -f 10")
     // Called while the program runs, once the input is written, and before
     // standard input is closed unless `closeInputFirst`.
     std::function<void(pid_t)> whileRunning{};
@@ -117,6 +119,8 @@ protected:
         if (call.user) {
             const std::string id = std::to_string(*call.user);
             argStrings = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", LEXITALLY_RANK_PATH};
+        } else if (!call.shellSetUp.empty()) {
+            argStrings = {"sh", "-c", call.shellSetUp + "; exec \"$0\" \"$@\"", LEXITALLY_RANK_PATH};
         }
         argStrings.insert(argStrings.end(), call.args.begin(), call.args.end());
         std::vector<char*> argv;
@@ -132,8 +136,9 @@ protected:
 
         pid_t pid = -1;
         const int spawned =
-            call.user ? posix_spawnp(&pid, "setpriv", &actions, &attributes, argv.data(), envp.data())
-                      : posix_spawn(&pid, LEXITALLY_RANK_PATH, &actions, &attributes, argv.data(), envp.data());
+            call.user || !call.shellSetUp.empty()
+                ? posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data())
+                : posix_spawn(&pid, LEXITALLY_RANK_PATH, &actions, &attributes, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         close(pipeFds[0]);
@@ -808,18 +813,45 @@ bool WaitForNewName(int watch, const std::string& prefix)
     return false;
 }
 
-// SIGINT or SIGTERM while the text still comes through a pipe, or the moment
-// the results file has been made under its temporary name: the old file
-// stays, nothing else is left, and the status says which signal ended it.
+// Enough distinct words for results of some megabytes, which take a while
+// to write.
+std::string ManyDistinctWords()
+{
+    std::string words;
+    for (int i = 0; i < 600000; ++i)
+        words += "w" + std::to_string(i) + " ";
+    return words;
+}
+
+// No core file of a signal that dumps one lands among the files checked.
+class NoCoreDumps {
+public:
+    NoCoreDumps()
+    {
+        getrlimit(RLIMIT_CORE, &saved_);
+        rlimit none = saved_;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_CORE, &none);
+    }
+    ~NoCoreDumps() { setrlimit(RLIMIT_CORE, &saved_); }
+    NoCoreDumps(const NoCoreDumps&) = delete;
+    NoCoreDumps& operator=(const NoCoreDumps&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+// A signal that ends the program while the text still comes through a pipe,
+// or the moment the results file has been made under its temporary name:
+// the old file stays, nothing else is left, and the status says which
+// signal ended it.
 TEST_F(RankCommandLine, InterruptedOutputLeavesNothingBehind)
 {
-    // Enough distinct words for results of some megabytes, which take a
-    // while to write.
-    std::string manyWords;
-    for (int i = 0; i < 600000; ++i)
-        manyWords += "w" + std::to_string(i) + " ";
+    const NoCoreDumps noCoreDumps;
+    const std::string manyWords = ManyDistinctWords();
     const std::string old = "results of an earlier run\r\n";
-    for (const int signalNumber : {SIGINT, SIGTERM}) {
+    for (const int signalNumber :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXFSZ, SIGABRT, SIGRTMIN + 1}) {
         for (const bool whileWriting : {false, true}) {
             SCOPED_TRACE(std::string(strsignal(signalNumber)) + (whileWriting ? " while writing" : " while reading"));
             Put("out.txt", old);
@@ -849,6 +881,37 @@ TEST_F(RankCommandLine, InterruptedOutputLeavesNothingBehind)
             for (const std::string& name : NamesIn(work_))
                 fs::remove(work_ / name);  // whatever a failure left, out of the next case's way
         }
+    }
+}
+
+// Past a file size limit (ulimit -f) SIGXFSZ ends the program as any other
+// signal; where it is ignored, the write fails and says so. Either way the
+// old file stays and nothing else is left.
+TEST_F(RankCommandLine, OutputPastTheFileSizeLimitLeavesNothingBehind)
+{
+    const NoCoreDumps noCoreDumps;
+    Put("text.txt", ManyDistinctWords());
+    const std::string old = "results of an earlier run\r\n";
+    struct Case {
+        const char* shellSetUp;
+        int status;
+        int signal;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"ulimit -f 100", 128 + SIGXFSZ, SIGXFSZ, ""},
+        {"trap '' XFSZ; ulimit -f 100", 1, 0, "lexitally-rank: out.txt: Disk Full\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shellSetUp);
+        Put("out.txt", old);
+        const Outcome outcome = Run({.args = {"-o", "out.txt", "text.txt"}, .shellSetUp = c.shellSetUp});
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_EQ(outcome.signal, c.signal);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(ReadFile(work_ / "out.txt"), old);
+        EXPECT_EQ(NamesIn(work_), (std::vector<std::string>{"out.txt", "text.txt"}));
+        fs::remove_all(work_ / "out.txt");
     }
 }
 
