@@ -52,6 +52,15 @@ std::size_t JoinedInput::ExpectedSize(const std::vector<std::string>& names)
     return expected;
 }
 
+bool JoinedInput::ReadsStandardInput(const std::string& name)
+{
+    if (IsStandardInput(name))
+        return true;
+    struct stat named = {}, standard = {};
+    return stat(name.c_str(), &named) == 0 && fstat(STDIN_FILENO, &standard) == 0 && named.st_dev == standard.st_dev &&
+           named.st_ino == standard.st_ino;
+}
+
 void JoinedInput::Read(const std::vector<std::string>& names, const Take& take)
 {
     if (!block_)

@@ -144,6 +144,12 @@ int Rank(const CommandLine& line)
 {
     std::unique_ptr<Collator> chosen;
     if (line.locale) {
+        // Such settings could change what counts as one word (numbers by
+        // value, punctuation ignored) or even the strength, which stays that
+        // of the window: case ignored, accents kept.
+        if (Collator::HasKeywords(*line.locale))
+            return UsageFailure("invalid argument " + ShownLocale(*line.locale) +
+                                " for '--locale': keywords (@key=value) and extensions (-u-, -x-) are not taken");
         // ICU would quietly rank by the root collation instead.
         if (!Collator::IsKnownLocale(*line.locale))
             return UsageFailure("unknown locale " + ShownLocale(*line.locale));
@@ -160,7 +166,8 @@ int Rank(const CommandLine& line)
     const std::vector<std::string> names = line.inputs.empty() ? std::vector<std::string>{"-"} : line.inputs;
     StopWords stopWords(collator);
     if (line.stopWords) {
-        if (*line.stopWords == "-" && std::ranges::find(names, "-") != names.end())
+        if (JoinedInput::ReadsStandardInput(*line.stopWords) &&
+            std::ranges::any_of(names, &JoinedInput::ReadsStandardInput))
             return UsageFailure("'--stop-words' and the text cannot both come from standard input");
         std::string listed;
         JoinedInput().Read({*line.stopWords}, [&](std::string_view piece) { listed.append(piece); });

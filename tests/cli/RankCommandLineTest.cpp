@@ -449,16 +449,29 @@ TEST_F(RankCommandLine, RefusesALocaleIcuDoesNotKnow)
 {
     const std::string old = "results of an earlier run\r\n";
     const std::string tooLong(200, 'a');
+    const std::string unknown = "lexitally-rank: unknown locale ";
+    const std::string keywords = "' for '--locale': keywords (@key=value) and extensions (-u-, -x-) are not taken\n";
     const std::pair<std::string, std::string> cases[] = {
-        {"xx_YY", "'xx_YY'"},
-        {"../../etc", "'../../etc'"},
-        {"de__DE", "'de__DE'"},
-        {"de_DE\n\x1B[2J", "'de_DE'$'\\n\\033''[2J'"},
-        {tooLong, "'" + std::string(64, 'a') + "'... (200 bytes)"},
+        {"xx_YY", unknown + "'xx_YY'\n"},
+        {"../../etc", unknown + "'../../etc'\n"},
+        {"de__DE", unknown + "'de__DE'\n"},
+        {"de_DE\n\x1B[2J", unknown + "'de_DE'$'\\n\\033''[2J'\n"},
+        {tooLong, unknown + "'" + std::string(64, 'a') + "'... (200 bytes)\n"},
+        // Settings that would match words otherwise than the window does,
+        // in either spelling.
+        {"en-u-kn", "lexitally-rank: invalid argument 'en-u-kn" + keywords},
+        {"en-US-u-ka-shifted", "lexitally-rank: invalid argument 'en-US-u-ka-shifted" + keywords},
+        {"de-u-co-phonebk", "lexitally-rank: invalid argument 'de-u-co-phonebk" + keywords},
+        {"en-x-mine", "lexitally-rank: invalid argument 'en-x-mine" + keywords},
+        {"en@colNumeric=yes", "lexitally-rank: invalid argument 'en@colNumeric=yes" + keywords},
+        {"en_US.UTF-8@colAlternate=shifted",
+         "lexitally-rank: invalid argument 'en_US.UTF-8@colAlternate=shifted" + keywords},
+        {"de@collation=phonebook", "lexitally-rank: invalid argument 'de@collation=phonebook" + keywords},
+        {"en@colStrength=primary", "lexitally-rank: invalid argument 'en@colStrength=primary" + keywords},
     };
-    for (const auto& [locale, shown] : cases) {
-        SCOPED_TRACE(shown);
-        const std::string message = "lexitally-rank: unknown locale " + shown + "\n" + Usage;
+    for (const auto& [locale, firstLine] : cases) {
+        SCOPED_TRACE(firstLine);
+        const std::string message = firstLine + Usage;
         for (const bool outputExists : {true, false}) {
             if (outputExists)
                 Put("out.txt", old);
@@ -478,8 +491,8 @@ TEST_F(RankCommandLine, RefusesALocaleIcuDoesNotKnow)
         EXPECT_EQ(outcome.err, message);
     }
     // Names ICU knows, in POSIX spelling too, rank as the window does in them.
-    for (const char* locale :
-         {"de_DE", "sv_SE", "tr_TR", "ja_JP", "en", "C", "POSIX", "root", "de_DE.UTF-8", "de_DE@euro"}) {
+    for (const char* locale : {"de_DE", "sv_SE", "tr_TR", "ja_JP", "en", "C", "POSIX", "root", "de_DE.UTF-8",
+                               "de_DE@euro", "en-US", "sr_Latn_RS"}) {
         SCOPED_TRACE(locale);
         const Outcome outcome = Run({.args = {"--locale", locale}, .input = "z \xC3\xB6 Z o I \xC4\xB1"});
         EXPECT_EQ(outcome.status, 0);
@@ -692,6 +705,8 @@ TEST_F(RankCommandLine, RefusesBadFormatTopAndStopWordsWithoutWriting)
         std::string err;
     };
     const std::string badTop = "' for '--top': not a positive whole number\n" + Usage;
+    const std::string bothFromStandardInput =
+        "lexitally-rank: '--stop-words' and the text cannot both come from standard input\n" + Usage;
     const Case cases[] = {
         {{"--format=xml"},
          2,
@@ -710,9 +725,11 @@ TEST_F(RankCommandLine, RefusesBadFormatTopAndStopWordsWithoutWriting)
         {{"--top=+3"}, 2, "lexitally-rank: invalid argument '+3" + badTop},
         {{"--top=1.5"}, 2, "lexitally-rank: invalid argument '1.5" + badTop},
         {{"--top"}, 2, "lexitally-rank: option '--top' requires an argument\n" + Usage},
-        {{"--stop-words=-"},
-         2,
-         "lexitally-rank: '--stop-words' and the text cannot both come from standard input\n" + Usage},
+        {{"--stop-words=-"}, 2, bothFromStandardInput},
+        {{"--stop-words=/dev/stdin"}, 2, bothFromStandardInput},
+        {{"--stop-words=/dev/fd/0", "-"}, 2, bothFromStandardInput},
+        {{"--stop-words", "/proc/self/fd/0"}, 2, bothFromStandardInput},
+        {{"--stop-words=-", "/dev/stdin"}, 2, bothFromStandardInput},
         {{"--stop-words=missing.txt"}, 1, "lexitally-rank: missing.txt: No such file or directory\n"},
         {{"--stop-words", "folder"}, 1, "lexitally-rank: folder: Is a directory\n"},
         {{"--stop-words=no such.txt", "--format=json"},
