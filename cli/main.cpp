@@ -18,6 +18,7 @@
 
 #include "Collator.h"
 #include "CommandLine.h"
+#include "DirectOutput.h"
 #include "Exception.h"
 #include "FileAccessError.h"
 #include "FileReplacement.h"
@@ -129,6 +130,11 @@ void WriteResults(const ResultsTable& table, const std::optional<std::string>& o
 {
     try {
         if (output) {
+            const DirectOutput direct(*output);
+            if (direct.Fd() >= 0) {
+                ResultsWriter(direct.Fd(), format).Write(table);
+                return;
+            }
             CatchInterruptions();
             SaveResultsToFile(table, *output, format, RemoveOnInterruption);
         } else {

@@ -26,6 +26,7 @@
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +60,9 @@ struct Invocation {
     std::string input{};                   // sent through a pipe to standard input
     std::optional<fs::path> inputFile{};   // or standard input redirected from this file
     std::optional<fs::path> outputFile{};  // standard output into this file instead of a capture
+    // Standard output captured through a pipe or a socket instead of a file
+    // (up to what their buffers hold, read once the program ends).
+    enum class Capture { File, Pipe, Socket } capture = Capture::File;
     std::string localeVariable = "C.UTF-8";
     std::vector<std::string> environment{};  // more NAME=VALUE entries
     std::optional<uid_t> user{};             // run as this user (and group), as `setpriv` runs it
@@ -103,7 +107,17 @@ protected:
             posix_spawn_file_actions_addopen(&actions, 0, call.inputFile->c_str(), O_RDONLY, 0);
         else
             posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int captureFds[2] = {-1, -1};
+        if (call.capture == Invocation::Capture::File) {
+            posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        } else {
+            const int made = call.capture == Invocation::Capture::Pipe
+                                 ? pipe2(captureFds, O_CLOEXEC)
+                                 : socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, captureFds);
+            if (made != 0)
+                ADD_FAILURE() << "capture: " << errno;
+            posix_spawn_file_actions_adddup2(&actions, captureFds[1], 1);
+        }
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
         // The test ignores SIGPIPE (see below); the program gets the default.
@@ -142,6 +156,8 @@ protected:
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         close(pipeFds[0]);
+        if (captureFds[1] >= 0)
+            close(captureFds[1]);
         if (spawned != 0) {
             close(pipeFds[1]);
             ADD_FAILURE() << "cannot start " << LEXITALLY_RANK_PATH << ": " << spawned;
@@ -170,7 +186,14 @@ protected:
         Outcome outcome;
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        outcome.out = call.outputFile ? std::string() : ReadFile(outPath);
+        if (captureFds[0] >= 0) {
+            char buffer[4096];
+            for (ssize_t got; (got = read(captureFds[0], buffer, sizeof buffer)) > 0;)
+                outcome.out.append(buffer, static_cast<std::size_t>(got));
+            close(captureFds[0]);
+        } else if (!call.outputFile) {
+            outcome.out = ReadFile(outPath);
+        }
         outcome.err = ReadFile(errPath);
         return outcome;
     }
@@ -335,6 +358,59 @@ TEST_F(RankCommandLine, OutputOptionReplacesTheFileInEverySpelling)
     }
 }
 
+// A terminal, /dev/null, a FIFO, or the pipe or socket of standard output by
+// one of its names is written in place: nothing is made beside it, and it
+// stays what it was.
+TEST_F(RankCommandLine, OutputToAStreamIsWrittenInPlace)
+{
+    using Capture = Invocation::Capture;
+    struct Case {
+        std::vector<std::string> args;
+        Capture capture;
+        bool toStandardOutput;  // else to the FIFO "fifo"
+    };
+    const Case cases[] = {
+        {{"-o", "-"}, Capture::File, true},
+        {{"--output=-"}, Capture::Pipe, true},
+        {{"-o", "file.txt", "-o", "-"}, Capture::File, true},
+        {{"-o", "/dev/stdout"}, Capture::Pipe, true},
+        {{"-o", "/dev/fd/1"}, Capture::Pipe, true},
+        {{"-o", "/proc/self/fd/1"}, Capture::Pipe, true},
+        {{"-o", "/dev/stdout"}, Capture::Socket, true},
+        {{"-o", "/proc/self/fd/1"}, Capture::Socket, true},
+        {{"-o", "/dev/null"}, Capture::Pipe, false},
+        {{"-o", "fifo"}, Capture::File, false},
+        {{"--output", "link-to-fifo"}, Capture::Pipe, false},
+    };
+    const std::string expected = WindowSave("b a b");
+    ASSERT_EQ(mkfifo((work_ / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("fifo", work_ / "link-to-fifo");
+    const std::vector<std::string> names = {"fifo", "link-to-fifo"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        // Open before the program opens it, so that it never waits for a
+        // reader; what it writes stays in the FIFO until read.
+        const FileDescriptor fifo(open((work_ / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        ASSERT_TRUE(fifo.IsOpen());
+        const Outcome outcome = Run({.args = c.args, .input = "b a b", .capture = c.capture});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out, c.toStandardOutput ? expected : "");
+        std::string fromFifo(4096, '\0');
+        const ssize_t got = read(fifo.Get(), fromFifo.data(), fromFifo.size());
+        fromFifo.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        EXPECT_EQ(fromFifo, c.args.back().ends_with("fifo") ? expected : "");
+        EXPECT_EQ(NamesIn(work_), names);
+        EXPECT_TRUE(fs::is_fifo(work_ / "fifo"));
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    }
+    // A file named "-" is still there to be replaced under another name.
+    const Outcome outcome = Run({.args = {"-o", "./-"}, .input = "b a b"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(ReadFile(work_ / "-"), expected);
+}
+
 TEST_F(RankCommandLine, FailsWithoutTouchingTheOutputFile)
 {
     struct Case {
@@ -345,6 +421,7 @@ TEST_F(RankCommandLine, FailsWithoutTouchingTheOutputFile)
         {{"a.txt", "-o", "missing/out.txt"}, "lexitally-rank: missing/out.txt: Invalid filename\n"},
         {{"a.txt", "-o", "folder"}, "lexitally-rank: folder: Access denied\n"},
         {{"a.txt", "-o", ""}, "lexitally-rank: '': Invalid filename\n"},
+        {{"a.txt", "-o", "/dev/full"}, "lexitally-rank: /dev/full: Disk Full\n"},
         {{"a.txt", "missing.txt", "-o", "out.txt"}, "lexitally-rank: missing.txt: No such file or directory\n"},
         {{"folder", "-o", "out.txt"}, "lexitally-rank: folder: Is a directory\n"},
     };
