@@ -46,6 +46,10 @@ constexpr std::string_view StandardOutputName = "standard output";
 // What a word takes of a text with its delimiters, on average, to size the
 // frequency table before the text is read; it grows if need be.
 constexpr std::size_t BytesPerWord = 6;
+// A list of words to leave out is short by nature; a larger file is some
+// other file named by mistake (or an endless one, /dev/zero), which would
+// otherwise be read for as long as memory lasts.
+constexpr std::size_t MaxStopWordBytes = 64 * 1024 * 1024;
 // Longer locale names are shown cut short: a name that long is no locale,
 // and all of it would bury the message.
 constexpr std::size_t ShownLocaleBytes = 64;
@@ -175,9 +179,20 @@ int Rank(const CommandLine& line)
         if (JoinedInput::ReadsStandardInput(*line.stopWords) &&
             std::ranges::any_of(names, &JoinedInput::ReadsStandardInput))
             return UsageFailure("'--stop-words' and the text cannot both come from standard input");
-        std::string listed;
-        JoinedInput().Read({*line.stopWords}, [&](std::string_view piece) { listed.append(piece); });
-        stopWords.AddFrom(listed);
+        const auto tooLarge = [&] {
+            return FileAccessError(JoinedInput::ShownName(*line.stopWords),
+                                   "larger than 64 MiB, the most a stop-word list may hold");
+        };
+        if (JoinedInput::ExpectedSize({*line.stopWords}) > MaxStopWordBytes)
+            throw tooLarge();
+        std::size_t listedBytes = 0;
+        JoinedInput().Read({*line.stopWords}, [&](std::string_view piece) {
+            listedBytes += piece.size();
+            if (listedBytes > MaxStopWordBytes)
+                throw tooLarge();
+            stopWords.AddPiece(piece);
+        });
+        stopWords.EndPieces();
     }
     ResultsSelection selection{.stopWords = &stopWords};
     if (line.top)

@@ -641,6 +641,10 @@ TEST_F(RankCommandLine, WritesEachFormatWithTopAndStopWords)
     // Stop words in several spellings, a comment, CR LF line ends; "café"
     // and "cafe" differ by an accent only.
     Put("stop.txt", "THE, Caf\xC3\xA9  # and not: cafe x\r\nOF\r\n# b\r\n");
+    // A word and a comment across the 128 KiB blocks the list is read in.
+    std::string longList(128 * 1024 - 2, ' ');
+    longList += "THE" + std::string(128 * 1024 - 3, ' ') + "# x\nOF b";
+    Put("long-stop.txt", longList);
     const std::string accents = "the The caf\xC3\xA9 x cafe CAF\xC3\x89 of b x";
     const Case cases[] = {
         {"tsv", "b a b c a b", {"--format=tsv"}, "word\tfrequency\trank\nb\t3\t1\na\t2\t2\nc\t1\t3\n"},
@@ -689,6 +693,10 @@ TEST_F(RankCommandLine, WritesEachFormatWithTopAndStopWords)
          accents,
          {"--stop-words", "stop.txt", "--top=2", "--format=csv"},
          "word,frequency,rank\r\nx,2,1\r\ncafe,1,2\r\n"},
+        {"stop words read in blocks",
+         accents,
+         {"--stop-words=long-stop.txt", "--format=tsv"},
+         "word\tfrequency\trank\nx\t2\t1\nCAF\xC3\x89\t2\t2\ncafe\t1\t3\n"},
         {"stop words in the grid",
          accents,
          {"--stop-words=stop.txt"},
@@ -714,7 +722,7 @@ TEST_F(RankCommandLine, WritesEachFormatWithTopAndStopWords)
         EXPECT_EQ(toFile.status, 0) << toFile.err;
         EXPECT_EQ(toFile.out, "");
         EXPECT_EQ(ReadFile(work_ / "out.txt"), c.expected);
-        EXPECT_EQ(NamesIn(work_), (std::vector<std::string>{"out.txt", "stop.txt"}));
+        EXPECT_EQ(NamesIn(work_), (std::vector<std::string>{"long-stop.txt", "out.txt", "stop.txt"}));
     }
 }
 
@@ -782,6 +790,10 @@ TEST_F(RankCommandLine, RefusesBadFormatTopAndStopWordsWithoutWriting)
         std::string err;
     };
     const std::string badTop = "' for '--top': not a positive whole number\n" + Usage;
+    const std::string tooLarge = "larger than 64 MiB, the most a stop-word list may hold\n";
+    const fs::path tooLargeFile = root_ / "large.txt";  // holes, read as NUL bytes
+    WriteFile(tooLargeFile, "the");
+    fs::resize_file(tooLargeFile, 64 * 1024 * 1024 + 1);
     const std::string bothFromStandardInput =
         "lexitally-rank: '--stop-words' and the text cannot both come from standard input\n" + Usage;
     const Case cases[] = {
@@ -808,6 +820,8 @@ TEST_F(RankCommandLine, RefusesBadFormatTopAndStopWordsWithoutWriting)
         {{"--stop-words", "/proc/self/fd/0"}, 2, bothFromStandardInput},
         {{"--stop-words=-", "/dev/stdin"}, 2, bothFromStandardInput},
         {{"--stop-words=missing.txt"}, 1, "lexitally-rank: missing.txt: No such file or directory\n"},
+        {{"--stop-words=/dev/zero"}, 1, "lexitally-rank: /dev/zero: " + tooLarge},
+        {{"--stop-words", tooLargeFile.string()}, 1, "lexitally-rank: " + tooLargeFile.string() + ": " + tooLarge},
         {{"--stop-words", "folder"}, 1, "lexitally-rank: folder: Is a directory\n"},
         {{"--stop-words=no such.txt", "--format=json"},
          1,
