@@ -23,8 +23,11 @@ bool IsSameFile(const struct stat& a, const struct stat& b) { return a.st_dev ==
 DirectOutput::DirectOutput(const std::string& name)
 {
     struct stat target = {};
-    if (stat(name.c_str(), &target) != 0 || !IsStream(target))
+    if (stat(name.c_str(), &target) != 0)
         return;
+    // Even a regular file: whoever opened it there chose how it is written
+    // (appended to, by `>>`), and replacing it would leave that descriptor
+    // writing into a file no name leads to.
     for (const int own : {STDOUT_FILENO, STDERR_FILENO}) {
         struct stat status = {};
         if (fstat(own, &status) == 0 && IsSameFile(status, target)) {
@@ -32,6 +35,8 @@ DirectOutput::DirectOutput(const std::string& name)
             return;
         }
     }
+    if (!IsStream(target))
+        return;
     opened_ = FileDescriptor(open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
     if (!opened_.IsOpen())
         RaiseFileFailure(errno);

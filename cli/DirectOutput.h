@@ -10,14 +10,16 @@ namespace lexitally::cli {
 // a shell's redirection writes: a terminal, /dev/null, a FIFO, or a pipe or
 // socket reached by name (/dev/stdout, /proc/self/fd/1). Making a file beside
 // it and renaming that over it would take its name away from the device;
-// such a target is written in place instead. Regular files, names of nothing
-// yet, folders and block devices are left to the file replacement, which
-// replaces the first two and refuses the others.
+// such a target is written in place instead, and so is this program's own
+// standard output or error by any name, even where that is a regular file.
+// Other regular files, names of nothing yet, folders and block devices are
+// left to the file replacement, which replaces the first two and refuses the
+// others.
 class DirectOutput {
 public:
-    // Opens `name` for writing when it names such a target; a name under
-    // which this program's own standard output or error is open gives that
-    // descriptor, as a socket cannot be opened by name. Raises the failure
+    // Opens `name` for writing when it names such a target; a name of the
+    // file open as this program's standard output or error gives that
+    // descriptor (a socket cannot even be opened by name). Raises the failure
     // of the results file (see RaiseFileFailure) when it cannot be opened.
     explicit DirectOutput(const std::string& name);
 

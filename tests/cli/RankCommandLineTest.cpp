@@ -60,6 +60,7 @@ struct Invocation {
     std::string input{};                   // sent through a pipe to standard input
     std::optional<fs::path> inputFile{};   // or standard input redirected from this file
     std::optional<fs::path> outputFile{};  // standard output into this file instead of a capture
+    bool appendToOutputFile = false;       // as `>>` opens it
     // Standard output captured through a pipe or a socket instead of a file
     // (up to what their buffers hold, read once the program ends).
     enum class Capture { File, Pipe, Socket } capture = Capture::File;
@@ -109,7 +110,8 @@ protected:
             posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
         int captureFds[2] = {-1, -1};
         if (call.capture == Invocation::Capture::File) {
-            posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
+                                             O_WRONLY | O_CREAT | (call.appendToOutputFile ? O_APPEND : O_TRUNC), 0644);
         } else {
             const int made = call.capture == Invocation::Capture::Pipe
                                  ? pipe2(captureFds, O_CLOEXEC)
@@ -404,6 +406,17 @@ TEST_F(RankCommandLine, OutputToAStreamIsWrittenInPlace)
         EXPECT_TRUE(fs::is_fifo(work_ / "fifo"));
         EXPECT_TRUE(fs::is_character_file("/dev/null"));
     }
+    // Standard output into a regular file by `>>`, named: appended to, as
+    // the shell opened it, not replaced.
+    const fs::path log = root_ / "log.txt";
+    WriteFile(log, "earlier\n");
+    for (const char* name : {"/dev/stdout", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(name);
+        const Outcome appended =
+            Run({.args = {"-o", name}, .input = "b a b", .outputFile = log, .appendToOutputFile = true});
+        EXPECT_EQ(appended.status, 0) << appended.err;
+    }
+    EXPECT_EQ(ReadFile(log), "earlier\n" + expected + expected);
     // A file named "-" is still there to be replaced under another name.
     const Outcome outcome = Run({.args = {"-o", "./-"}, .input = "b a b"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
