@@ -185,7 +185,8 @@ int Rank(const CommandLine& line)
             return UsageFailure("'--stop-words' and the text cannot both come from standard input");
         const auto tooLarge = [&] {
             return FileAccessError(JoinedInput::ShownName(*line.stopWords),
-                                   "larger than 64 MiB, the most a stop-word list may hold");
+                                   "larger than " + std::to_string(MaxStopWordBytes >> 20) +
+                                       " MiB, the most a stop-word list may hold");
         };
         if (JoinedInput::ExpectedSize({*line.stopWords}) > MaxStopWordBytes)
             throw tooLarge();
