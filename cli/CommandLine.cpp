@@ -79,7 +79,10 @@ bool Apply(CommandLine& line, Option option, std::string value)
         line.printWords = true;
         break;
     case Option::Output:
-        line.output = std::move(value);
+        if (value == "-")
+            line.output.reset();
+        else
+            line.output = std::move(value);
         break;
     case Option::Locale:
         line.locale = std::move(value);

@@ -24,7 +24,7 @@ public:
 
     Action action = Action::Rank;
     std::vector<std::string> inputs;    // empty: standard input
-    std::optional<std::string> output;  // none: standard output
+    std::optional<std::string> output;  // none: standard output (also for "-o -")
     std::optional<std::string> locale;  // none: the user's collation locale
     bool printWords = false;
     ResultsFormat format = ResultsFormat::Grid;

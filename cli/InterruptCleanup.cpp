@@ -3,6 +3,8 @@
 #include <atomic>
 #include <climits>
 #include <csignal>
+#include <iterator>
+#include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +13,15 @@
 namespace lexitally::cli {
 namespace {
 
-constexpr int Interruptions[] = {SIGINT, SIGTERM};
+// Every signal whose default action ends the process, but those that report
+// a fault of the program itself (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP,
+// SIGSYS): for those a core dump or a sanitizer's report matters more, and
+// the memory the handler reads may be what went wrong. The real-time
+// signals, which end the process too, are added where they are caught.
+constexpr int Interruptions[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGABRT,   SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+    SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
+};
 
 // Filled before the handler may need it: a handler may only use what is
 // already there and async-signal-safe calls.
@@ -38,12 +48,15 @@ extern "C" void RemoveAndEnd(int signalNumber)
 
 void CatchInterruptions()
 {
+    std::vector<int> interruptions(std::begin(Interruptions), std::end(Interruptions));
+    for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime)
+        interruptions.push_back(realTime);
     struct sigaction action = {};
     action.sa_handler = RemoveAndEnd;
     sigemptyset(&action.sa_mask);
-    for (const int other : Interruptions)
+    for (const int other : interruptions)
         sigaddset(&action.sa_mask, other);  // one clean-up at a time
-    for (const int interruption : Interruptions) {
+    for (const int interruption : interruptions) {
         struct sigaction current = {};
         if (sigaction(interruption, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
             sigaction(interruption, &action, nullptr);

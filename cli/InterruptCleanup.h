@@ -5,13 +5,16 @@
 namespace lexitally::cli {
 
 // Removes the results file still being written under its temporary name when
-// SIGINT or SIGTERM ends lexitally-rank, instead of leaving it, as large as
+// a signal ends lexitally-rank (SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ
+// past a file size limit, ...), instead of leaving it, as large as
 // the results, until the next save to that name. The signal then takes its
 // default course, so the exit status still says which signal ended the
 // program.
 
-// Takes over SIGINT and SIGTERM, except where they are ignored (as for a
-// program that a shell starts in the background).
+// Takes over every signal whose default action ends the process, but those
+// of a fault in the program (SIGSEGV, ...), except where they are ignored (as
+// SIGINT for a program that a shell starts in the background, or SIGXFSZ,
+// whose write then fails with EFBIG instead).
 void CatchInterruptions();
 
 // The file to remove when interrupted, `name` in the open folder `folder`;

@@ -52,6 +52,20 @@ std::size_t JoinedInput::ExpectedSize(const std::vector<std::string>& names)
     return expected;
 }
 
+std::string JoinedInput::ShownName(const std::string& name)
+{
+    return IsStandardInput(name) ? std::string(StandardInputName) : QuotedName(name);
+}
+
+bool JoinedInput::ReadsStandardInput(const std::string& name)
+{
+    if (IsStandardInput(name))
+        return true;
+    struct stat named = {}, standard = {};
+    return stat(name.c_str(), &named) == 0 && fstat(STDIN_FILENO, &standard) == 0 && named.st_dev == standard.st_dev &&
+           named.st_ino == standard.st_ino;
+}
+
 void JoinedInput::Read(const std::vector<std::string>& names, const Take& take)
 {
     if (!block_)
@@ -60,11 +74,11 @@ void JoinedInput::Read(const std::vector<std::string>& names, const Take& take)
         if (i > 0)
             take(LineBreak);
         const std::string& name = names[i];
+        const std::string shownName = ShownName(name);
         if (IsStandardInput(name)) {
-            ReadFrom(STDIN_FILENO, std::string(StandardInputName), take);
+            ReadFrom(STDIN_FILENO, shownName, take);
             continue;
         }
-        const std::string shownName = QuotedName(name);
         const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
             Fail(shownName, errno);

@@ -29,6 +29,14 @@ public:
     // (a pipe tells nothing).
     static std::size_t ExpectedSize(const std::vector<std::string>& names);
 
+    // `name` as messages show it: quoted as QuotedName() does, "-" as
+    // "standard input".
+    static std::string ShownName(const std::string& name);
+
+    // Whether reading `name` reads standard input: "-", or another name of
+    // the file open there (/dev/stdin, /dev/fd/0, a pipe's /proc/self/fd/0).
+    static bool ReadsStandardInput(const std::string& name);
+
     static constexpr std::size_t BlockSize = 128 * 1024;
 
 private:

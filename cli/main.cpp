@@ -18,6 +18,7 @@
 
 #include "Collator.h"
 #include "CommandLine.h"
+#include "DirectOutput.h"
 #include "Exception.h"
 #include "FileAccessError.h"
 #include "FileReplacement.h"
@@ -45,6 +46,10 @@ constexpr std::string_view StandardOutputName = "standard output";
 // What a word takes of a text with its delimiters, on average, to size the
 // frequency table before the text is read; it grows if need be.
 constexpr std::size_t BytesPerWord = 6;
+// A list of words to leave out is short by nature; a larger file is some
+// other file named by mistake (or an endless one, /dev/zero), which would
+// otherwise be read for as long as memory lasts.
+constexpr std::size_t MaxStopWordBytes = 64 * 1024 * 1024;
 // Longer locale names are shown cut short: a name that long is no locale,
 // and all of it would bury the message.
 constexpr std::size_t ShownLocaleBytes = 64;
@@ -61,10 +66,13 @@ constexpr std::string_view HelpText =
     "read standard input.\n"
     "\n"
     "  -o, --output=FILE  write the results to FILE instead of standard output;\n"
-    "                       FILE is replaced only once all of it is written\n"
+    "                       FILE is replaced only once all of it is written;\n"
+    "                       a terminal, FIFO or character device is written\n"
+    "                       in place, and FILE - is standard output\n"
     "      --locale=NAME  match and order words by the collation of locale NAME,\n"
     "                       e.g. de_DE (default: LC_ALL, LC_COLLATE or LANG);\n"
-    "                       a NAME that ICU does not know is a usage error\n"
+    "                       a NAME that ICU does not know, or with keywords\n"
+    "                       (@colNumeric=yes, -u-kn), is a usage error\n"
     "      --words        print \"words: \" and the word count to standard error\n"
     "      --format=FORMAT  write the results as FORMAT:\n"
     "                       grid  what \"Save\" writes (the default)\n"
@@ -81,7 +89,8 @@ constexpr std::string_view HelpText =
     "                       separated as in a text, \"#\" starts a comment to\n"
     "                       the end of the line), matched as words are: case\n"
     "                       ignored, accents kept; the words left are ranked\n"
-    "                       1, 2, 3, ...; --words still counts the whole text\n"
+    "                       1, 2, 3, ...; --words still counts the whole text;\n"
+    "                       FILE may hold up to 64 MiB\n"
     "  -h, --help         display this help and exit\n"
     "      --version      output version information and exit\n"
     "\n"
@@ -129,6 +138,11 @@ void WriteResults(const ResultsTable& table, const std::optional<std::string>& o
 {
     try {
         if (output) {
+            const DirectOutput direct(*output);
+            if (direct.Fd() >= 0) {
+                ResultsWriter(direct.Fd(), format).Write(table);
+                return;
+            }
             CatchInterruptions();
             SaveResultsToFile(table, *output, format, RemoveOnInterruption);
         } else {
@@ -144,6 +158,12 @@ int Rank(const CommandLine& line)
 {
     std::unique_ptr<Collator> chosen;
     if (line.locale) {
+        // Such settings could change what counts as one word (numbers by
+        // value, punctuation ignored) or even the strength, which stays that
+        // of the window: case ignored, accents kept.
+        if (Collator::HasKeywords(*line.locale))
+            return UsageFailure("invalid argument " + ShownLocale(*line.locale) +
+                                " for '--locale': keywords (@key=value) and extensions (-u-, -x-) are not taken");
         // ICU would quietly rank by the root collation instead.
         if (!Collator::IsKnownLocale(*line.locale))
             return UsageFailure("unknown locale " + ShownLocale(*line.locale));
@@ -160,11 +180,24 @@ int Rank(const CommandLine& line)
     const std::vector<std::string> names = line.inputs.empty() ? std::vector<std::string>{"-"} : line.inputs;
     StopWords stopWords(collator);
     if (line.stopWords) {
-        if (*line.stopWords == "-" && std::ranges::find(names, "-") != names.end())
+        if (JoinedInput::ReadsStandardInput(*line.stopWords) &&
+            std::ranges::any_of(names, &JoinedInput::ReadsStandardInput))
             return UsageFailure("'--stop-words' and the text cannot both come from standard input");
-        std::string listed;
-        JoinedInput().Read({*line.stopWords}, [&](std::string_view piece) { listed.append(piece); });
-        stopWords.AddFrom(listed);
+        const auto tooLarge = [&] {
+            return FileAccessError(JoinedInput::ShownName(*line.stopWords),
+                                   "larger than " + std::to_string(MaxStopWordBytes >> 20) +
+                                       " MiB, the most a stop-word list may hold");
+        };
+        if (JoinedInput::ExpectedSize({*line.stopWords}) > MaxStopWordBytes)
+            throw tooLarge();
+        std::size_t listedBytes = 0;
+        JoinedInput().Read({*line.stopWords}, [&](std::string_view piece) {
+            listedBytes += piece.size();
+            if (listedBytes > MaxStopWordBytes)
+                throw tooLarge();
+            stopWords.AddPiece(piece);
+        });
+        stopWords.EndPieces();
     }
     ResultsSelection selection{.stopWords = &stopWords};
     if (line.top)

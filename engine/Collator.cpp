@@ -292,6 +292,22 @@ bool Collator::IsKnownLocale(std::string_view locale)
     return U_SUCCESS(status) && (regionLength == 0 || *uloc_getISO3Country(id.c_str()) != '\0');
 }
 
+bool Collator::HasKeywords(std::string_view locale)
+{
+    const std::size_t at = locale.find('@');
+    if (at != std::string_view::npos && locale.find('=', at) != std::string_view::npos)
+        return true;
+    // A subtag of one letter after the language opens an extension.
+    const std::string_view base = BaseName(locale);
+    for (std::size_t start = base.find_first_of("-_"); start != std::string_view::npos;) {
+        const std::size_t end = base.find_first_of("-_", start + 1);
+        if ((end == std::string_view::npos ? base.size() : end) - start == 2)
+            return true;
+        start = end;
+    }
+    return false;
+}
+
 Collator::LocaleSetting Collator::UserLocale()
 {
     for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {

@@ -67,6 +67,12 @@ public:
     // else ("de__DE": German with a variant named "DE").
     static bool IsKnownLocale(std::string_view locale);
 
+    // Whether `locale` carries settings of its own besides naming a locale:
+    // ICU keywords after "@" ("de@collation=phonebook", "en@colNumeric=yes")
+    // or BCP-47 extensions and private use ("en-u-kn", "en-u-ka-shifted",
+    // "en-x-mine"). A POSIX modifier ("de_DE@euro") is none.
+    static bool HasKeywords(std::string_view locale);
+
     // A locale setting of the user's environment.
     struct LocaleSetting {
         std::string variable;  // "LC_ALL", "LC_COLLATE" or "LANG"; empty when none is set

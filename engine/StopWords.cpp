@@ -8,13 +8,33 @@ namespace lexitally {
 
 void StopWords::AddFrom(std::string_view text)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
+    AddPiece(text);
+    EndPieces();
+}
+
+void StopWords::AddPiece(std::string_view piece)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+    const std::size_t size = piece.size();
     std::size_t at = 0;
+    if (inComment_) {
+        while (at < size && bytes[at] != '\n' && bytes[at] != '\r')
+            ++at;
+        inComment_ = at == size;
+    } else if (!cutWord_.empty()) {
+        while (at < size && !IsWordDelimiter(bytes[at]))
+            ++at;
+        cutWord_.append(piece.substr(0, at));
+        if (at == size)
+            return;
+        Add(cutWord_);
+        cutWord_.clear();
+    }
     while (at < size) {
         if (bytes[at] == '#') {
             while (at < size && bytes[at] != '\n' && bytes[at] != '\r')
                 ++at;
+            inComment_ = at == size;
             continue;
         }
         if (IsWordDelimiter(bytes[at])) {
@@ -24,8 +44,19 @@ void StopWords::AddFrom(std::string_view text)
         const std::size_t start = at;
         while (at < size && !IsWordDelimiter(bytes[at]))
             ++at;
-        Add(text.substr(start, at - start));
+        if (at == size)
+            cutWord_.assign(piece.substr(start));
+        else
+            Add(piece.substr(start, at - start));
     }
+}
+
+void StopWords::EndPieces()
+{
+    if (!cutWord_.empty())
+        Add(cutWord_);
+    cutWord_ = std::string();
+    inComment_ = false;
 }
 
 void StopWords::Add(std::string_view word)

@@ -25,6 +25,11 @@ public:
     // a text, between the same delimiters; "#" starts a comment that runs to
     // the end of its line (LF or CR).
     void AddFrom(std::string_view text);
+    // The same for a text that comes piece by piece, a list read as a
+    // stream: only a word cut by the end of a piece is held until the next
+    // one, or EndPieces(), completes it.
+    void AddPiece(std::string_view piece);
+    void EndPieces();
     void Add(std::string_view word);
 
     bool Empty() const { return sortKeys_.empty(); }
@@ -45,6 +50,8 @@ private:
     void AddClassKey(std::string_view word, const ClassKeyHash& hashed);
 
     const Collator& collator_;
+    std::string cutWord_;                       // the start of a word that went on past a piece
+    bool inComment_ = false;                    // a piece ended inside a comment
     std::unordered_set<std::string> sortKeys_;  // of every stop word
     // The class keys of the stop words that have one, open-addressed by
     // their hashes: a slot holds 0 or a key's number + 1. At most a quarter

@@ -25,6 +25,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,9 +60,14 @@ struct Invocation {
     std::string input{};                   // sent through a pipe to standard input
     std::optional<fs::path> inputFile{};   // or standard input redirected from this file
     std::optional<fs::path> outputFile{};  // standard output into this file instead of a capture
+    bool appendToOutputFile = false;       // as `>>` opens it
+    // Standard output captured through a pipe or a socket instead of a file
+    // (up to what their buffers hold, read once the program ends).
+    enum class Capture { File, Pipe, Socket } capture = Capture::File;
     std::string localeVariable = "C.UTF-8";
     std::vector<std::string> environment{};  // more NAME=VALUE entries
     std::optional<uid_t> user{};             // run as this user (and group), as `setpriv` runs it
+    std::string shellSetUp{};                // run through `sh -c`, this first ("ulimit -f 10")
     // Called while the program runs, once the input is written, and before
     // standard input is closed unless `closeInputFirst`.
     std::function<void(pid_t)> whileRunning{};
@@ -101,7 +108,18 @@ protected:
             posix_spawn_file_actions_addopen(&actions, 0, call.inputFile->c_str(), O_RDONLY, 0);
         else
             posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int captureFds[2] = {-1, -1};
+        if (call.capture == Invocation::Capture::File) {
+            posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
+                                             O_WRONLY | O_CREAT | (call.appendToOutputFile ? O_APPEND : O_TRUNC), 0644);
+        } else {
+            const int made = call.capture == Invocation::Capture::Pipe
+                                 ? pipe2(captureFds, O_CLOEXEC)
+                                 : socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, captureFds);
+            if (made != 0)
+                ADD_FAILURE() << "capture: " << errno;
+            posix_spawn_file_actions_adddup2(&actions, captureFds[1], 1);
+        }
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
         // The test ignores SIGPIPE (see below); the program gets the default.
@@ -117,6 +135,8 @@ protected:
         if (call.user) {
             const std::string id = std::to_string(*call.user);
             argStrings = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", LEXITALLY_RANK_PATH};
+        } else if (!call.shellSetUp.empty()) {
+            argStrings = {"sh", "-c", call.shellSetUp + "; exec \"$0\" \"$@\"", LEXITALLY_RANK_PATH};
         }
         argStrings.insert(argStrings.end(), call.args.begin(), call.args.end());
         std::vector<char*> argv;
@@ -132,11 +152,14 @@ protected:
 
         pid_t pid = -1;
         const int spawned =
-            call.user ? posix_spawnp(&pid, "setpriv", &actions, &attributes, argv.data(), envp.data())
-                      : posix_spawn(&pid, LEXITALLY_RANK_PATH, &actions, &attributes, argv.data(), envp.data());
+            call.user || !call.shellSetUp.empty()
+                ? posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data())
+                : posix_spawn(&pid, LEXITALLY_RANK_PATH, &actions, &attributes, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         close(pipeFds[0]);
+        if (captureFds[1] >= 0)
+            close(captureFds[1]);
         if (spawned != 0) {
             close(pipeFds[1]);
             ADD_FAILURE() << "cannot start " << LEXITALLY_RANK_PATH << ": " << spawned;
@@ -165,7 +188,14 @@ protected:
         Outcome outcome;
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        outcome.out = call.outputFile ? std::string() : ReadFile(outPath);
+        if (captureFds[0] >= 0) {
+            char buffer[4096];
+            for (ssize_t got; (got = read(captureFds[0], buffer, sizeof buffer)) > 0;)
+                outcome.out.append(buffer, static_cast<std::size_t>(got));
+            close(captureFds[0]);
+        } else if (!call.outputFile) {
+            outcome.out = ReadFile(outPath);
+        }
         outcome.err = ReadFile(errPath);
         return outcome;
     }
@@ -330,6 +360,70 @@ TEST_F(RankCommandLine, OutputOptionReplacesTheFileInEverySpelling)
     }
 }
 
+// A terminal, /dev/null, a FIFO, or the pipe or socket of standard output by
+// one of its names is written in place: nothing is made beside it, and it
+// stays what it was.
+TEST_F(RankCommandLine, OutputToAStreamIsWrittenInPlace)
+{
+    using Capture = Invocation::Capture;
+    struct Case {
+        std::vector<std::string> args;
+        Capture capture;
+        bool toStandardOutput;  // else to the FIFO "fifo"
+    };
+    const Case cases[] = {
+        {{"-o", "-"}, Capture::File, true},
+        {{"--output=-"}, Capture::Pipe, true},
+        {{"-o", "file.txt", "-o", "-"}, Capture::File, true},
+        {{"-o", "/dev/stdout"}, Capture::Pipe, true},
+        {{"-o", "/dev/fd/1"}, Capture::Pipe, true},
+        {{"-o", "/proc/self/fd/1"}, Capture::Pipe, true},
+        {{"-o", "/dev/stdout"}, Capture::Socket, true},
+        {{"-o", "/proc/self/fd/1"}, Capture::Socket, true},
+        {{"-o", "/dev/null"}, Capture::Pipe, false},
+        {{"-o", "fifo"}, Capture::File, false},
+        {{"--output", "link-to-fifo"}, Capture::Pipe, false},
+    };
+    const std::string expected = WindowSave("b a b");
+    ASSERT_EQ(mkfifo((work_ / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("fifo", work_ / "link-to-fifo");
+    const std::vector<std::string> names = {"fifo", "link-to-fifo"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        // Open before the program opens it, so that it never waits for a
+        // reader; what it writes stays in the FIFO until read.
+        const FileDescriptor fifo(open((work_ / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        ASSERT_TRUE(fifo.IsOpen());
+        const Outcome outcome = Run({.args = c.args, .input = "b a b", .capture = c.capture});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out, c.toStandardOutput ? expected : "");
+        std::string fromFifo(4096, '\0');
+        const ssize_t got = read(fifo.Get(), fromFifo.data(), fromFifo.size());
+        fromFifo.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        EXPECT_EQ(fromFifo, c.args.back().ends_with("fifo") ? expected : "");
+        EXPECT_EQ(NamesIn(work_), names);
+        EXPECT_TRUE(fs::is_fifo(work_ / "fifo"));
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    }
+    // Standard output into a regular file by `>>`, named: appended to, as
+    // the shell opened it, not replaced.
+    const fs::path log = root_ / "log.txt";
+    WriteFile(log, "earlier\n");
+    for (const char* name : {"/dev/stdout", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(name);
+        const Outcome appended =
+            Run({.args = {"-o", name}, .input = "b a b", .outputFile = log, .appendToOutputFile = true});
+        EXPECT_EQ(appended.status, 0) << appended.err;
+    }
+    EXPECT_EQ(ReadFile(log), "earlier\n" + expected + expected);
+    // A file named "-" is still there to be replaced under another name.
+    const Outcome outcome = Run({.args = {"-o", "./-"}, .input = "b a b"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(ReadFile(work_ / "-"), expected);
+}
+
 TEST_F(RankCommandLine, FailsWithoutTouchingTheOutputFile)
 {
     struct Case {
@@ -340,6 +434,7 @@ TEST_F(RankCommandLine, FailsWithoutTouchingTheOutputFile)
         {{"a.txt", "-o", "missing/out.txt"}, "lexitally-rank: missing/out.txt: Invalid filename\n"},
         {{"a.txt", "-o", "folder"}, "lexitally-rank: folder: Access denied\n"},
         {{"a.txt", "-o", ""}, "lexitally-rank: '': Invalid filename\n"},
+        {{"a.txt", "-o", "/dev/full"}, "lexitally-rank: /dev/full: Disk Full\n"},
         {{"a.txt", "missing.txt", "-o", "out.txt"}, "lexitally-rank: missing.txt: No such file or directory\n"},
         {{"folder", "-o", "out.txt"}, "lexitally-rank: folder: Is a directory\n"},
     };
@@ -444,16 +539,29 @@ TEST_F(RankCommandLine, RefusesALocaleIcuDoesNotKnow)
 {
     const std::string old = "results of an earlier run\r\n";
     const std::string tooLong(200, 'a');
+    const std::string unknown = "lexitally-rank: unknown locale ";
+    const std::string keywords = "' for '--locale': keywords (@key=value) and extensions (-u-, -x-) are not taken\n";
     const std::pair<std::string, std::string> cases[] = {
-        {"xx_YY", "'xx_YY'"},
-        {"../../etc", "'../../etc'"},
-        {"de__DE", "'de__DE'"},
-        {"de_DE\n\x1B[2J", "'de_DE'$'\\n\\033''[2J'"},
-        {tooLong, "'" + std::string(64, 'a') + "'... (200 bytes)"},
+        {"xx_YY", unknown + "'xx_YY'\n"},
+        {"../../etc", unknown + "'../../etc'\n"},
+        {"de__DE", unknown + "'de__DE'\n"},
+        {"de_DE\n\x1B[2J", unknown + "'de_DE'$'\\n\\033''[2J'\n"},
+        {tooLong, unknown + "'" + std::string(64, 'a') + "'... (200 bytes)\n"},
+        // Settings that would match words otherwise than the window does,
+        // in either spelling.
+        {"en-u-kn", "lexitally-rank: invalid argument 'en-u-kn" + keywords},
+        {"en-US-u-ka-shifted", "lexitally-rank: invalid argument 'en-US-u-ka-shifted" + keywords},
+        {"de-u-co-phonebk", "lexitally-rank: invalid argument 'de-u-co-phonebk" + keywords},
+        {"en-x-mine", "lexitally-rank: invalid argument 'en-x-mine" + keywords},
+        {"en@colNumeric=yes", "lexitally-rank: invalid argument 'en@colNumeric=yes" + keywords},
+        {"en_US.UTF-8@colAlternate=shifted",
+         "lexitally-rank: invalid argument 'en_US.UTF-8@colAlternate=shifted" + keywords},
+        {"de@collation=phonebook", "lexitally-rank: invalid argument 'de@collation=phonebook" + keywords},
+        {"en@colStrength=primary", "lexitally-rank: invalid argument 'en@colStrength=primary" + keywords},
     };
-    for (const auto& [locale, shown] : cases) {
-        SCOPED_TRACE(shown);
-        const std::string message = "lexitally-rank: unknown locale " + shown + "\n" + Usage;
+    for (const auto& [locale, firstLine] : cases) {
+        SCOPED_TRACE(firstLine);
+        const std::string message = firstLine + Usage;
         for (const bool outputExists : {true, false}) {
             if (outputExists)
                 Put("out.txt", old);
@@ -473,8 +581,8 @@ TEST_F(RankCommandLine, RefusesALocaleIcuDoesNotKnow)
         EXPECT_EQ(outcome.err, message);
     }
     // Names ICU knows, in POSIX spelling too, rank as the window does in them.
-    for (const char* locale :
-         {"de_DE", "sv_SE", "tr_TR", "ja_JP", "en", "C", "POSIX", "root", "de_DE.UTF-8", "de_DE@euro"}) {
+    for (const char* locale : {"de_DE", "sv_SE", "tr_TR", "ja_JP", "en", "C", "POSIX", "root", "de_DE.UTF-8",
+                               "de_DE@euro", "en-US", "sr_Latn_RS"}) {
         SCOPED_TRACE(locale);
         const Outcome outcome = Run({.args = {"--locale", locale}, .input = "z \xC3\xB6 Z o I \xC4\xB1"});
         EXPECT_EQ(outcome.status, 0);
@@ -546,6 +654,10 @@ TEST_F(RankCommandLine, WritesEachFormatWithTopAndStopWords)
     // Stop words in several spellings, a comment, CR LF line ends; "café"
     // and "cafe" differ by an accent only.
     Put("stop.txt", "THE, Caf\xC3\xA9  # and not: cafe x\r\nOF\r\n# b\r\n");
+    // A word and a comment across the 128 KiB blocks the list is read in.
+    std::string longList(128 * 1024 - 2, ' ');
+    longList += "THE" + std::string(128 * 1024 - 3, ' ') + "# x\nOF b";
+    Put("long-stop.txt", longList);
     const std::string accents = "the The caf\xC3\xA9 x cafe CAF\xC3\x89 of b x";
     const Case cases[] = {
         {"tsv", "b a b c a b", {"--format=tsv"}, "word\tfrequency\trank\nb\t3\t1\na\t2\t2\nc\t1\t3\n"},
@@ -594,6 +706,10 @@ TEST_F(RankCommandLine, WritesEachFormatWithTopAndStopWords)
          accents,
          {"--stop-words", "stop.txt", "--top=2", "--format=csv"},
          "word,frequency,rank\r\nx,2,1\r\ncafe,1,2\r\n"},
+        {"stop words read in blocks",
+         accents,
+         {"--stop-words=long-stop.txt", "--format=tsv"},
+         "word\tfrequency\trank\nx\t2\t1\nCAF\xC3\x89\t2\t2\ncafe\t1\t3\n"},
         {"stop words in the grid",
          accents,
          {"--stop-words=stop.txt"},
@@ -619,7 +735,7 @@ TEST_F(RankCommandLine, WritesEachFormatWithTopAndStopWords)
         EXPECT_EQ(toFile.status, 0) << toFile.err;
         EXPECT_EQ(toFile.out, "");
         EXPECT_EQ(ReadFile(work_ / "out.txt"), c.expected);
-        EXPECT_EQ(NamesIn(work_), (std::vector<std::string>{"out.txt", "stop.txt"}));
+        EXPECT_EQ(NamesIn(work_), (std::vector<std::string>{"long-stop.txt", "out.txt", "stop.txt"}));
     }
 }
 
@@ -687,6 +803,12 @@ TEST_F(RankCommandLine, RefusesBadFormatTopAndStopWordsWithoutWriting)
         std::string err;
     };
     const std::string badTop = "' for '--top': not a positive whole number\n" + Usage;
+    const std::string tooLarge = "larger than 64 MiB, the most a stop-word list may hold\n";
+    const fs::path tooLargeFile = root_ / "large.txt";  // holes, read as NUL bytes
+    WriteFile(tooLargeFile, "the");
+    fs::resize_file(tooLargeFile, 64 * 1024 * 1024 + 1);
+    const std::string bothFromStandardInput =
+        "lexitally-rank: '--stop-words' and the text cannot both come from standard input\n" + Usage;
     const Case cases[] = {
         {{"--format=xml"},
          2,
@@ -705,10 +827,14 @@ TEST_F(RankCommandLine, RefusesBadFormatTopAndStopWordsWithoutWriting)
         {{"--top=+3"}, 2, "lexitally-rank: invalid argument '+3" + badTop},
         {{"--top=1.5"}, 2, "lexitally-rank: invalid argument '1.5" + badTop},
         {{"--top"}, 2, "lexitally-rank: option '--top' requires an argument\n" + Usage},
-        {{"--stop-words=-"},
-         2,
-         "lexitally-rank: '--stop-words' and the text cannot both come from standard input\n" + Usage},
+        {{"--stop-words=-"}, 2, bothFromStandardInput},
+        {{"--stop-words=/dev/stdin"}, 2, bothFromStandardInput},
+        {{"--stop-words=/dev/fd/0", "-"}, 2, bothFromStandardInput},
+        {{"--stop-words", "/proc/self/fd/0"}, 2, bothFromStandardInput},
+        {{"--stop-words=-", "/dev/stdin"}, 2, bothFromStandardInput},
         {{"--stop-words=missing.txt"}, 1, "lexitally-rank: missing.txt: No such file or directory\n"},
+        {{"--stop-words=/dev/zero"}, 1, "lexitally-rank: /dev/zero: " + tooLarge},
+        {{"--stop-words", tooLargeFile.string()}, 1, "lexitally-rank: " + tooLargeFile.string() + ": " + tooLarge},
         {{"--stop-words", "folder"}, 1, "lexitally-rank: folder: Is a directory\n"},
         {{"--stop-words=no such.txt", "--format=json"},
          1,
@@ -808,18 +934,45 @@ bool WaitForNewName(int watch, const std::string& prefix)
     return false;
 }
 
-// SIGINT or SIGTERM while the text still comes through a pipe, or the moment
-// the results file has been made under its temporary name: the old file
-// stays, nothing else is left, and the status says which signal ended it.
+// Enough distinct words for results of some megabytes, which take a while
+// to write.
+std::string ManyDistinctWords()
+{
+    std::string words;
+    for (int i = 0; i < 600000; ++i)
+        words += "w" + std::to_string(i) + " ";
+    return words;
+}
+
+// No core file of a signal that dumps one lands among the files checked.
+class NoCoreDumps {
+public:
+    NoCoreDumps()
+    {
+        getrlimit(RLIMIT_CORE, &saved_);
+        rlimit none = saved_;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_CORE, &none);
+    }
+    ~NoCoreDumps() { setrlimit(RLIMIT_CORE, &saved_); }
+    NoCoreDumps(const NoCoreDumps&) = delete;
+    NoCoreDumps& operator=(const NoCoreDumps&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+// A signal that ends the program while the text still comes through a pipe,
+// or the moment the results file has been made under its temporary name:
+// the old file stays, nothing else is left, and the status says which
+// signal ended it.
 TEST_F(RankCommandLine, InterruptedOutputLeavesNothingBehind)
 {
-    // Enough distinct words for results of some megabytes, which take a
-    // while to write.
-    std::string manyWords;
-    for (int i = 0; i < 600000; ++i)
-        manyWords += "w" + std::to_string(i) + " ";
+    const NoCoreDumps noCoreDumps;
+    const std::string manyWords = ManyDistinctWords();
     const std::string old = "results of an earlier run\r\n";
-    for (const int signalNumber : {SIGINT, SIGTERM}) {
+    for (const int signalNumber :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXFSZ, SIGABRT, SIGRTMIN + 1}) {
         for (const bool whileWriting : {false, true}) {
             SCOPED_TRACE(std::string(strsignal(signalNumber)) + (whileWriting ? " while writing" : " while reading"));
             Put("out.txt", old);
@@ -849,6 +1002,37 @@ TEST_F(RankCommandLine, InterruptedOutputLeavesNothingBehind)
             for (const std::string& name : NamesIn(work_))
                 fs::remove(work_ / name);  // whatever a failure left, out of the next case's way
         }
+    }
+}
+
+// Past a file size limit (ulimit -f) SIGXFSZ ends the program as any other
+// signal; where it is ignored, the write fails and says so. Either way the
+// old file stays and nothing else is left.
+TEST_F(RankCommandLine, OutputPastTheFileSizeLimitLeavesNothingBehind)
+{
+    const NoCoreDumps noCoreDumps;
+    Put("text.txt", ManyDistinctWords());
+    const std::string old = "results of an earlier run\r\n";
+    struct Case {
+        const char* shellSetUp;
+        int status;
+        int signal;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"ulimit -f 100", 128 + SIGXFSZ, SIGXFSZ, ""},
+        {"trap '' XFSZ; ulimit -f 100", 1, 0, "lexitally-rank: out.txt: Disk Full\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shellSetUp);
+        Put("out.txt", old);
+        const Outcome outcome = Run({.args = {"-o", "out.txt", "text.txt"}, .shellSetUp = c.shellSetUp});
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_EQ(outcome.signal, c.signal);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(ReadFile(work_ / "out.txt"), old);
+        EXPECT_EQ(NamesIn(work_), (std::vector<std::string>{"out.txt", "text.txt"}));
+        fs::remove_all(work_ / "out.txt");
     }
 }
 

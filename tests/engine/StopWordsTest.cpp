@@ -12,15 +12,34 @@
 namespace lexitally {
 namespace {
 
+// The list whole, and as a stream cut anywhere: in two pieces at every
+// byte, and one byte at a time.
 TEST(StopWords, ReadsWordsBetweenDelimitersAndSkipsComments)
 {
     const Collator collator("C");
-    StopWords stopWords(collator);
-    stopWords.AddFrom("the,a\n# comment words\r\nOf#x y\rz\t\"quoted\" don't #");
-    for (const char* word : {"the", "A", "of", "z", "quoted", "don", "t"})
-        EXPECT_TRUE(stopWords.Contains(word)) << word;
-    for (const char* word : {"comment", "words", "x", "y", "#", "", "don't", "th"})
-        EXPECT_FALSE(stopWords.Contains(word)) << word;
+    const std::string list = "the,a\n# comment words\r\nOf#x y\rz\t\"quoted\" don't #";
+    std::vector<std::vector<std::string>> cuts = {{list}};
+    for (std::size_t at = 0; at <= list.size(); ++at)
+        cuts.push_back({list.substr(0, at), list.substr(at)});
+    cuts.emplace_back();
+    for (const char byte : list)
+        cuts.back().emplace_back(1, byte);
+    for (const std::vector<std::string>& pieces : cuts) {
+        SCOPED_TRACE(pieces.size() == 2 ? "cut before byte " + std::to_string(pieces[0].size())
+                                        : std::to_string(pieces.size()) + " pieces");
+        StopWords stopWords(collator);
+        if (pieces.size() == 1) {
+            stopWords.AddFrom(pieces[0]);
+        } else {
+            for (const std::string& piece : pieces)
+                stopWords.AddPiece(piece);
+            stopWords.EndPieces();
+        }
+        for (const char* word : {"the", "A", "of", "z", "quoted", "don", "t"})
+            EXPECT_TRUE(stopWords.Contains(word)) << word;
+        for (const char* word : {"comment", "words", "x", "y", "#", "", "don't", "th", "he", "quote", "uoted"})
+            EXPECT_FALSE(stopWords.Contains(word)) << word;
+    }
 }
 
 TEST(StopWords, MatchesAsTheCollatorMatchesWords)
