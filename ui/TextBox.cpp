@@ -30,6 +30,7 @@
 
 #include "Exception.h"
 #include "FileFailure.h"
+#include "TextBoxAccessible.h"
 
 namespace lexitally {
 
@@ -170,6 +171,7 @@ TextBox::TextBox(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
     ResetText(QByteArray());
+    TextBoxAccessible::Install();
 }
 
 TextBox::~TextBox() = default;
@@ -179,11 +181,34 @@ InputText TextBox::Utf8Text() const
     return {std::string_view(text_.constData(), static_cast<std::size_t>(text_.size())), revision_};
 }
 
-QString TextBox::PlainText() const
+QString TextBox::PlainText() const { return Text(0, text_.size()); }
+
+QString TextBox::Text(qsizetype from, qsizetype to) const
 {
-    QString text = QString::fromUtf8(text_);
+    from = std::clamp<qsizetype>(from, 0, text_.size());
+    to = std::clamp<qsizetype>(to, from, text_.size());
+    QString text = QString::fromUtf8(text_.constData() + from, to - from);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
+}
+
+qsizetype TextBox::CharacterOffset(qsizetype position) const
+{
+    const QByteArrayView before(text_.constData(), std::clamp<qsizetype>(position, 0, text_.size()));
+    return Utf16Length(before.data(), before.size()) - before.count('\n');
+}
+
+qsizetype TextBox::PositionOfCharacter(qsizetype offset) const
+{
+    const char* p = text_.constData();
+    qsizetype i = 0;
+    for (qsizetype units = 0; i < text_.size() && units < offset;) {
+        units += static_cast<unsigned char>(p[i]) >= 0xF0 ? 2 : 1;
+        i += p[i] == '\r' ? 2 : 1;
+        while (i < text_.size() && IsContinuation(p[i]))
+            ++i;
+    }
+    return i;
 }
 
 void TextBox::setPlainText(const QString& text) { ResetText(Normalised(Utf8(text))); }
@@ -228,7 +253,7 @@ void TextBox::Replace(qsizetype position, qsizetype length, QByteArray bytes, St
 {
     const qsizetype inserted = bytes.size();
     const bool told = QAccessible::isActive();
-    const QString removed = told ? QString::fromUtf8(text_.constData() + position, length) : QString();
+    const QString removed = told ? Text(position, position + length) : QString();
     if (step != Step::Forget) {
         history_.resize(done_);
         Edit* last = history_.empty() ? nullptr : &history_.back();
@@ -254,8 +279,8 @@ void TextBox::Replace(qsizetype position, qsizetype length, QByteArray bytes, St
     preferredX_ = -1;
     ContentChanged();
     if (told) {
-        QAccessibleTextUpdateEvent change(this, Utf16Length(text_.constData(), position), removed,
-                                          QString::fromUtf8(bytes));
+        QAccessibleTextUpdateEvent change(this, static_cast<int>(CharacterOffset(position)), removed,
+                                          Text(position, position + inserted));
         QAccessible::updateAccessibility(&change);
     }
     EnsureCaretVisible();
@@ -306,10 +331,7 @@ void TextBox::copy()
 {
     if (caret_ == anchor_)
         return;
-    const qsizetype from = std::min(caret_, anchor_);
-    QString text = QString::fromUtf8(text_.constData() + from, std::max(caret_, anchor_) - from);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QApplication::clipboard()->setText(text);
+    QApplication::clipboard()->setText(Text(std::min(caret_, anchor_), std::max(caret_, anchor_)));
 }
 
 void TextBox::cut()
@@ -655,30 +677,41 @@ void TextBox::scrollContentsBy(int, int)
     viewport()->update();
 }
 
-void TextBox::EnsureCaretVisible()
+void TextBox::EnsureCaretVisible() { ScrollTo(caret_); }
+
+void TextBox::ScrollTo(qsizetype position)
 {
-    const std::size_t piece = PieceOf(caret_);
-    const QTextLayout& layout = LayoutOf(piece);
-    const std::int64_t row =
-        rows_.RowsBefore(piece) + layout.lineForTextPosition(Utf16Offset(piece, caret_)).lineNumber();
+    const std::size_t piece = PieceOf(position);
+    const int line = LayoutOf(piece).lineForTextPosition(Utf16Offset(piece, position)).lineNumber();
     const std::int64_t top = TopRow();
-    if (row < top)
+    const int visible = VisibleRows();
+    std::int64_t row = rows_.RowsBefore(piece) + line;
+    if (row < top) {
         SetTop(row);
-    else if (row >= top + VisibleRows())
-        SetTop(row - VisibleRows() + 1);
-    else
+    } else if (row >= top + visible) {
+        // Shown at the bottom: the pieces above it on the screen are
+        // measured first, so that it lands there and not by an estimate.
+        int above = line;
+        for (std::size_t i = piece; i > 0 && above < visible;)
+            above += LayoutOf(--i).lineCount();
+        row = rows_.RowsBefore(piece) + line;
+        SetTop(row - visible + 1);
+    } else {
         SyncScrollBar();
+    }
 }
 
-QRect TextBox::CaretRect() const
+QRect TextBox::PositionRect(qsizetype position) const
 {
-    const std::size_t piece = PieceOf(caret_);
+    const std::size_t piece = PieceOf(position);
     const QTextLayout& layout = LayoutOf(piece);
-    const int offset = Utf16Offset(piece, caret_) + preeditCursor_;
+    const int offset = Utf16Offset(piece, position) + (position == caret_ ? preeditCursor_ : 0);
     const QTextLine line = layout.lineForTextPosition(offset);
     const std::int64_t row = rows_.RowsBefore(piece) + line.lineNumber() - TopRow();
     return QRect(Margin + qRound(line.cursorToX(offset)), Margin + static_cast<int>(row) * RowHeight(), 1, RowHeight());
 }
+
+QRect TextBox::CaretRect() const { return PositionRect(caret_); }
 
 qsizetype TextBox::PositionAt(QPoint point) const
 {
@@ -704,7 +737,7 @@ void TextBox::MoveCaret(qsizetype position, bool select)
     RestartBlinking();
     viewport()->update();
     if (QAccessible::isActive()) {
-        QAccessibleTextCursorEvent moved(this, Utf16Length(text_.constData(), caret_));
+        QAccessibleTextCursorEvent moved(this, static_cast<int>(CharacterOffset(caret_)));
         QAccessible::updateAccessibility(&moved);
     }
 }
@@ -849,7 +882,7 @@ void TextBox::keyPressEvent(QKeyEvent* event)
     else if (event == QKeySequence::Delete)
         deleteTo(NextPosition(caret_, Move::Character));
     else if (event == QKeySequence::Backspace ||
-             (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::ShiftModifier)) {
+             (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))) {
         // One character back: a combining mark goes alone, a line break whole.
         qsizetype back = caret_;
         if (back > 0 && text_[back - 1] == '\n')
@@ -923,10 +956,8 @@ void TextBox::mouseReleaseEvent(QMouseEvent* event)
         return;
     selectingWithMouse_ = false;
     if (caret_ != anchor_ && QApplication::clipboard()->supportsSelection()) {
-        const qsizetype from = std::min(caret_, anchor_);
-        QString text = QString::fromUtf8(text_.constData() + from, std::max(caret_, anchor_) - from);
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        QApplication::clipboard()->setText(text, QClipboard::Selection);
+        QApplication::clipboard()->setText(Text(std::min(caret_, anchor_), std::max(caret_, anchor_)),
+                                           QClipboard::Selection);
     }
 }
 
@@ -1039,10 +1070,8 @@ QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const
         return Utf16Offset(piece, std::clamp(anchor_, pieceStarts_[piece], PieceEnd(piece)));
     case Qt::ImSurroundingText:
         return PieceText(piece);
-    case Qt::ImCurrentSelection: {
-        const qsizetype from = std::min(caret_, anchor_);
-        return QString::fromUtf8(text_.constData() + from, std::max(caret_, anchor_) - from);
-    }
+    case Qt::ImCurrentSelection:
+        return Text(std::min(caret_, anchor_), std::max(caret_, anchor_));
     default:
         return QAbstractScrollArea::inputMethodQuery(query);
     }

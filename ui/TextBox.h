@@ -52,6 +52,17 @@ public:
     qsizetype SelectionAnchor() const { return anchor_; }
     void SetSelection(qsizetype anchor, qsizetype caret);
     bool CanPaste() const;
+    // The text between two byte offsets, with LF between lines.
+    QString Text(qsizetype from, qsizetype to) const;
+    // Offsets as a screen reader counts characters: UTF-16 units, a line
+    // break one character.
+    qsizetype CharacterOffset(qsizetype position) const;
+    qsizetype PositionOfCharacter(qsizetype offset) const;
+    // Where a position is shown in the viewport, the position shown at a
+    // point of it, and scrolling a position into view.
+    QRect PositionRect(qsizetype position) const;
+    qsizetype PositionAt(QPoint point) const;
+    void ScrollTo(qsizetype position);
     // The screen rows the text takes, and how many of them were laid out.
     std::int64_t RowCount() const { return rows_.TotalRows(); }
     std::int64_t LaidOutCharacters() const { return laidOut_; }
@@ -137,7 +148,6 @@ private:
     qsizetype VerticalPosition(qsizetype position, int rows);
     qsizetype VisualStep(qsizetype position, bool right) const;
     qsizetype RowEdge(qsizetype position, bool end) const;
-    qsizetype PositionAt(QPoint point) const;
     QRect CaretRect() const;
 
     // Scrolling: the top of the view is a row within a piece, so that heights
