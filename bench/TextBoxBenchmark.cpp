@@ -138,8 +138,12 @@ int main(int argc, char** argv)
     box.setFocus();
     box.clear();
 
+    // What Qt's clipboard alone takes to hand the text over, for comparison.
+    auto start = Clock::now();
+    const qsizetype handedOver = QApplication::clipboard()->text().size();
+    const double clipboard = Milliseconds(Clock::now() - start);
     const double paste = Press(box, Qt::Key_V, Qt::ControlModifier);
-    if (box.Utf8Text().text.size() < static_cast<std::size_t>(size)) {
+    if (handedOver == 0 || box.Utf8Text().text.size() < static_cast<std::size_t>(size)) {
         std::fprintf(stderr, "The paste inserted %zu bytes of %lld\n", box.Utf8Text().text.size(),
                      static_cast<long long>(size));
         return 1;
@@ -154,21 +158,22 @@ int main(int argc, char** argv)
     }
     std::vector<double> dragging;
     for (int step = 0; step <= 10; ++step) {
-        const auto start = Clock::now();
+        const auto moved = Clock::now();
         box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum() / 10 * step);
         box.viewport()->repaint();
-        dragging.push_back(Milliseconds(Clock::now() - start));
+        dragging.push_back(Milliseconds(Clock::now() - moved));
     }
 
     std::vector<double> window_, cli;
     for (int i = 0; i < 5; ++i) {
-        auto start = Clock::now();
+        start = Clock::now();
         window.rank();
         window_.push_back(Milliseconds(Clock::now() - start));
         QProcess rank;
         rank.setStandardOutputFile(QProcess::nullDevice());
         start = Clock::now();
-        rank.start(QStringLiteral(LEXITALLY_RANK), {QStringLiteral("--locale"), QStringLiteral("en_US"), file.fileName()});
+        rank.start(QStringLiteral(LEXITALLY_RANK),
+                   {QStringLiteral("--locale"), QStringLiteral("en_US"), file.fileName()});
         rank.waitForFinished(-1);
         cli.push_back(Milliseconds(Clock::now() - start));
     }
@@ -180,9 +185,11 @@ int main(int argc, char** argv)
     const double peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     const double textMb = static_cast<double>(size) / (1024.0 * 1024.0);
     std::printf("text: %s, %lld bytes\n", qPrintable(kind), static_cast<long long>(size));
+    std::printf("%-44s %10.1f\n", "Qt's clipboard alone: text() (ms)", clipboard);
     std::printf("%-44s %10.1f\n", "paste until drawn (ms)", paste);
     std::printf("%-44s %10.1f\n", "keystroke at the end, median (ms)", Median(typing));
-    std::printf("%-44s %10.1f\n", "keystroke at the end, slowest (ms)", *std::max_element(typing.begin(), typing.end()));
+    std::printf("%-44s %10.1f\n", "keystroke at the end, slowest (ms)",
+                *std::max_element(typing.begin(), typing.end()));
     std::printf("%-44s %10.1f\n", "Ctrl+Home / Ctrl+End, slowest (ms)",
                 *std::max_element(scrolling.begin(), scrolling.end()));
     std::printf("%-44s %10.1f\n", "keystroke at the top, median (ms)", Median(typingAtTop));

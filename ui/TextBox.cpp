@@ -89,42 +89,55 @@ bool IsUtf8(QByteArrayView bytes)
     return true;
 }
 
-// UTF-16 as UTF-8, a lone surrogate as U+FFFD.
-QByteArray Utf8(QStringView text)
+// UTF-8 with every line break (LF, CR, CR LF) as CR LF.
+QByteArray WithCrLf(QByteArrayView utf8)
 {
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    return encoder.encode(text);
+    QByteArray out;
+    out.reserve(utf8.size() + utf8.count('\n') + utf8.count('\r'));
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    while (p < end) {
+        const char* stop = std::find_if(p, end, [](char c) { return c == '\r' || c == '\n'; });
+        out.append(p, stop - p);
+        if (stop == end)
+            break;
+        out.append("\r\n", 2);
+        p = stop + (stop[0] == '\r' && stop + 1 < end && stop[1] == '\n' ? 2 : 1);
+    }
+    return out;
 }
 
-// Text as the box keeps it: UTF-8, every line break (LF, CR, CR LF) as CR LF.
+// Text as the box keeps it: UTF-8, every line break as CR LF; bytes that are
+// not UTF-8 as U+FFFD.
 QByteArray Normalised(QByteArrayView utf8)
 {
-    QByteArray valid;
-    if (!IsUtf8(utf8)) {
-        valid = QString::fromUtf8(utf8).toUtf8();
-        utf8 = valid;
-    }
-    qsizetype lone = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
-            ++i;
-        else if (utf8[i] == '\r' || utf8[i] == '\n')
-            ++lone;
-    }
-    if (lone == 0)
-        return valid.isNull() ? utf8.toByteArray() : valid;
+    if (IsUtf8(utf8))
+        return WithCrLf(utf8);
+    return WithCrLf(QString::fromUtf8(utf8).toUtf8());
+}
+
+// UTF-16 text as the box keeps it, converted in one pass: UTF-8 with every
+// line break as CR LF, a lone surrogate as U+FFFD.
+QByteArray BoxText(QStringView text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     QByteArray out;
-    out.reserve(utf8.size() + lone);
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const char c = utf8[i];
-        if (c == '\r' || c == '\n') {
-            out.append("\r\n", 2);
-            if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
-                ++i;
-        } else {
-            out.append(c);
-        }
+    // Three bytes a unit at most, a line break included; pages never written
+    // are never taken from the system.
+    out.resize(encoder.requiredSpace(text.size()));
+    char* o = out.data();
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    while (p < end) {
+        const char16_t* stop = std::find_if(p, end, [](char16_t c) { return c == u'\r' || c == u'\n'; });
+        o = encoder.appendToBuffer(o, QStringView(p, stop));
+        if (stop == end)
+            break;
+        *o++ = '\r';
+        *o++ = '\n';
+        p = stop + (stop[0] == u'\r' && stop + 1 < end && stop[1] == u'\n' ? 2 : 1);
     }
+    out.truncate(o - out.data());
     return out;
 }
 
@@ -211,11 +224,11 @@ qsizetype TextBox::PositionOfCharacter(qsizetype offset) const
     return i;
 }
 
-void TextBox::setPlainText(const QString& text) { ResetText(Normalised(Utf8(text))); }
+void TextBox::setPlainText(const QString& text) { ResetText(BoxText(text)); }
 
 void TextBox::appendPlainText(const QString& text)
 {
-    QByteArray bytes = Normalised(Utf8(text));
+    QByteArray bytes = BoxText(text);
     if (!text_.isEmpty())
         bytes.prepend("\r\n");
     Replace(text_.size(), 0, std::move(bytes), Step::Separate);
@@ -265,7 +278,10 @@ void TextBox::Replace(qsizetype position, qsizetype length, QByteArray bytes, St
             ++done_;
         }
     }
-    text_.replace(position, length, bytes);
+    if (text_.isEmpty())
+        text_ = std::move(bytes);  // a first paste is not copied
+    else
+        text_.replace(position, length, bytes);
 
     // Pieces before the change stay; from the one ending at it the text is
     // cut again until a cut meets an old piece start past the change.
@@ -374,16 +390,19 @@ void TextBox::InsertFromMimeData(const QMimeData& source)
         QStringList names;
         for (const QUrl& url : source.urls())
             names << (url.isLocalFile() ? url.toLocalFile() : url.toString());
-        InsertUtf8(Utf8(names.join(QLatin1Char('\n'))));
+        InsertAtCaret(BoxText(names.join(QLatin1Char('\n'))), Step::Separate);
         return;
     }
     // The text as the clipboard holds it, taken as UTF-8 where it is offered
     // so, without a detour through UTF-16.
     const QString utf8Format = QStringLiteral("text/plain;charset=utf-8");
-    if (source.hasFormat(utf8Format))
+    if (source.hasFormat(utf8Format)) {
         InsertUtf8(source.data(utf8Format));
-    else if (source.hasText())
-        InsertUtf8(Utf8(source.text()));
+    } else if (source.hasText()) {
+        // The clipboard's UTF-16 goes before the text is inserted.
+        QByteArray bytes = BoxText(source.text());
+        InsertAtCaret(std::move(bytes), Step::Separate);
+    }
 }
 
 // Pieces
@@ -471,17 +490,14 @@ QString TextBox::PieceText(std::size_t piece) const
     return QString::fromUtf8(text_.constData() + start, PieceEnd(piece) - start);
 }
 
-int TextBox::EstimatedRows(qsizetype bytes) const
-{
-    const qsizetype perRow = std::max(1, TextWidth() / std::max(1, QFontMetrics(font()).averageCharWidth()));
-    return bytes <= 0 ? 1 : static_cast<int>(1 + (bytes - 1) / perRow);
-}
-
 std::vector<int> TextBox::Estimates(std::size_t first, std::size_t count) const
 {
+    const qsizetype perRow = std::max(1, TextWidth() / std::max(1, QFontMetrics(font()).averageCharWidth()));
     std::vector<int> rows(count);
-    for (std::size_t i = 0; i < count; ++i)
-        rows[i] = EstimatedRows(PieceEnd(first + i) - pieceStarts_[first + i]);
+    for (std::size_t i = 0; i < count; ++i) {
+        const qsizetype bytes = PieceEnd(first + i) - pieceStarts_[first + i];
+        rows[i] = bytes <= 0 ? 1 : static_cast<int>(1 + (bytes - 1) / perRow);
+    }
     return rows;
 }
 
@@ -503,7 +519,9 @@ QTextLayout& TextBox::LayoutOf(std::size_t piece) const
     auto layout = std::make_unique<QTextLayout>(PieceText(piece), font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(Qt::LayoutDirectionAuto);
+    // A line runs the way its first strong character does, and a line that
+    // runs right to left stands at the right edge.
+    option.setTextDirection(layout->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     if (!preedit_.isEmpty() && PieceOf(caret_) == piece)
@@ -922,7 +940,7 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         MoveCaret(text_.size(), event == QKeySequence::SelectEndOfDocument);
     else if (const bool command = event->modifiers() & Qt::ControlModifier && !(event->modifiers() & Qt::AltModifier);
              !command && IsTypedText(event->text()))
-        InsertAtCaret(Normalised(Utf8(event->text())), Step::Typing);
+        InsertAtCaret(BoxText(event->text()), Step::Typing);
     else {
         event->ignore();
         return;
@@ -940,7 +958,7 @@ void TextBox::mousePressEvent(QMouseEvent* event)
     } else if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
         // X11's middle-click paste of the selection.
         MoveCaret(position, false);
-        InsertUtf8(Utf8(QApplication::clipboard()->text(QClipboard::Selection)));
+        InsertAtCaret(BoxText(QApplication::clipboard()->text(QClipboard::Selection)), Step::Separate);
     }
 }
 
@@ -1039,7 +1057,7 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event)
         caret_ = BytePosition(piece, offset + event->replacementLength());
     }
     if (!event->commitString().isEmpty() || event->replacementLength() > 0)
-        InsertAtCaret(Normalised(Utf8(event->commitString())), Step::Typing);
+        InsertAtCaret(BoxText(event->commitString()), Step::Typing);
     preedit_ = event->preeditString();
     preeditCursor_ = preedit_.size();
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
@@ -1119,7 +1137,7 @@ void TextBox::dropEvent(QDropEvent* event)
     QString text;
     for (const QString& file : LocalFiles(source))
         text += ReadTextFile(file);
-    InsertUtf8(Utf8(text));
+    InsertAtCaret(BoxText(text), Step::Separate);
 }
 
 QString TextBox::ReadTextFile(const QString& path)

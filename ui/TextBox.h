@@ -136,7 +136,6 @@ private:
     qsizetype PieceEnd(std::size_t piece) const;
     QString PieceText(std::size_t piece) const;
     QTextLayout& LayoutOf(std::size_t piece) const;
-    int EstimatedRows(qsizetype bytes) const;
     std::vector<int> Estimates(std::size_t first, std::size_t count) const;
     void Relayout();
 

@@ -65,11 +65,12 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("a 200 KB paragraph") << Repeated("an article copied without line breaks ", 200'000);
         QTest::newRow("1 MB of one letter") << Repeated("a", 1'000'000);
-        QTest::newRow("a 5 MB paragraph") << Repeated("d\xC3\xA9j\xC3\xA0 vu, \xE4\xB8\xAD\xE6\x96\x87 words ", 5'000'000);
+        QTest::newRow("a 5 MB paragraph")
+            << Repeated("d\xC3\xA9j\xC3\xA0 vu, \xE4\xB8\xAD\xE6\x96\x87 words ", 5'000'000);
         QTest::newRow("5 MB of lines") << Repeated("an ordinary line of a long text\n", 5'000'000);
-        QTest::newRow("U+2028 and U+2029 inside lines")
-            << QByteArray("one\xE2\x80\xA8two\xE2\x80\xA9three\nfour");
-        QTest::newRow("right to left") << QByteArray("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D\nabc");
+        QTest::newRow("U+2028 and U+2029 inside lines") << QByteArray("one\xE2\x80\xA8two\xE2\x80\xA9three\nfour");
+        QTest::newRow("right to left") << QByteArray(
+            "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D\nabc");
         QTest::newRow("empty lines and a line break at the end") << QByteArray("\n\na\n\n");
     }
     void texts()
@@ -125,22 +126,23 @@ private slots:
         QTest::newRow("Shift+Home selects the line")
             << K{shift(Qt::Key_Home)} << QByteArray("one two\r\nthree") << QByteArray("three");
         QTest::newRow("Ctrl+Shift+Left selects a word")
-            << K{plain(Qt::Key_Up), plain(Qt::Key_End), QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Left)}
+            << K{plain(Qt::Key_Up), plain(Qt::Key_End),
+                 QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Left)}
             << QByteArray("one two\r\nthree") << QByteArray("two");
         QTest::newRow("Shift+Left over the line break")
             << K{plain(Qt::Key_Home), shift(Qt::Key_Left)} << QByteArray("one two\r\nthree") << QByteArray("\r\n");
-        QTest::newRow("Ctrl+A then typing replaces all") << K{ctrl(Qt::Key_A), plain(Qt::Key_Q)} << QByteArray("q")
-                                                         << QByteArray();
+        QTest::newRow("Ctrl+A then typing replaces all")
+            << K{ctrl(Qt::Key_A), plain(Qt::Key_Q)} << QByteArray("q") << QByteArray();
         QTest::newRow("Ctrl+Home, Shift+Right twice")
             << K{ctrl(Qt::Key_Home), shift(Qt::Key_Right), shift(Qt::Key_Right)} << QByteArray("one two\r\nthree")
             << QByteArray("on");
         QTest::newRow("Ctrl+X then Ctrl+V where it was")
             << K{shift(Qt::Key_Home), ctrl(Qt::Key_X), ctrl(Qt::Key_V), ctrl(Qt::Key_V)}
             << QByteArray("one two\r\nthreethree") << QByteArray();
-        QTest::newRow("Enter, then Ctrl+Z") << K{plain(Qt::Key_Return), ctrl(Qt::Key_Z)} << QByteArray("one two\r\nthree")
-                                            << QByteArray();
-        QTest::newRow("Ctrl+Backspace deletes a word") << K{ctrl(Qt::Key_Backspace)} << QByteArray("one two\r\n")
-                                                       << QByteArray();
+        QTest::newRow("Enter, then Ctrl+Z")
+            << K{plain(Qt::Key_Return), ctrl(Qt::Key_Z)} << QByteArray("one two\r\nthree") << QByteArray();
+        QTest::newRow("Ctrl+Backspace deletes a word")
+            << K{ctrl(Qt::Key_Backspace)} << QByteArray("one two\r\n") << QByteArray();
     }
     void keys()
     {
