@@ -521,7 +521,9 @@ QTextLayout& TextBox::LayoutOf(std::size_t piece) const
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // A line runs the way its first strong character does, and a line that
     // runs right to left stands at the right edge.
-    option.setTextDirection(layout->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    const bool rightToLeft = layout->text().isRightToLeft();
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     if (!preedit_.isEmpty() && PieceOf(caret_) == piece)
