@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QtTest>
@@ -156,6 +157,29 @@ private slots:
         QCOMPARE(Ranked(*box_), text);
         const qsizetype from = std::min(box_->CaretPosition(), box_->SelectionAnchor());
         QCOMPARE(Ranked(*box_).mid(from, std::abs(box_->CaretPosition() - box_->SelectionAnchor())), selected);
+    }
+
+    // The context menu offers what a text box offers, each item enabled
+    // when it can act: with a selection and an edit to undo, all but Redo.
+    void contextMenu()
+    {
+        box_->setPlainText(QStringLiteral("one two"));
+        QTest::keyClicks(box_.get(), QStringLiteral("x"));
+        QTest::keyClick(box_.get(), Qt::Key_Left, Qt::ShiftModifier);
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QStringList items;
+        QTimer::singleShot(0, this, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu != nullptr);
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator())
+                    items << action->text().remove(QLatin1Char('&')) + (action->isEnabled() ? "" : " (off)");
+            }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), box_->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(box_->viewport(), &event);
+        QCOMPARE(items, QStringList({"Undo", "Redo (off)", "Cut", "Copy", "Paste", "Delete", "Select All"}));
     }
 
     // A composition is shown at the caret and becomes text once committed.
