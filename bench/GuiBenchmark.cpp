@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QMetaObject>
-#include <QPlainTextEdit>
 
 #include <algorithm>
 #include <chrono>

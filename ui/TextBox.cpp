@@ -1,13 +1,24 @@
 #include "TextBox.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QTextDocument>
+#include <QStyleHints>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <algorithm>
@@ -19,67 +30,1116 @@
 
 #include "Exception.h"
 #include "FileFailure.h"
+#include "TextBoxAccessible.h"
 
 namespace lexitally {
 
 namespace {
 
-// UTF-16 to UTF-8, appended to `out`, by Qt's converter. A lone surrogate
-// becomes U+FFFD. The document's line separators, U+2029 between blocks and
-// U+2028 inside one, become CR LF.
-void AppendUtf8(QStringView text, QByteArray& out)
+// The blank around the text, as Qt's text documents leave it.
+constexpr int Margin = 4;
+// The longest piece laid out at once: a long line is laid out only around
+// what is shown, and wrapping a run without spaces costs the square of its
+// length in QTextLayout.
+constexpr qsizetype MaxPieceBytes = 2048;
+// How many laid-out pieces are kept; the screen never shows that many.
+constexpr std::size_t KeptLayouts = 256;
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Whether `bytes` is UTF-8 throughout (no overlong forms, surrogates or
+// values past U+10FFFF).
+bool IsUtf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= extra || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i <= extra; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        }
+        p += extra + 1;
+    }
+    return true;
+}
+
+// UTF-8 with every line break (LF, CR, CR LF) as CR LF.
+QByteArray WithCrLf(QByteArrayView utf8)
+{
+    QByteArray out;
+    out.reserve(utf8.size() + utf8.count('\n') + utf8.count('\r'));
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    while (p < end) {
+        const char* stop = std::find_if(p, end, [](char c) { return c == '\r' || c == '\n'; });
+        out.append(p, stop - p);
+        if (stop == end)
+            break;
+        out.append("\r\n", 2);
+        p = stop + (stop[0] == '\r' && stop + 1 < end && stop[1] == '\n' ? 2 : 1);
+    }
+    return out;
+}
+
+// Text as the box keeps it: UTF-8, every line break as CR LF; bytes that are
+// not UTF-8 as U+FFFD.
+QByteArray Normalised(QByteArrayView utf8)
+{
+    if (IsUtf8(utf8))
+        return WithCrLf(utf8);
+    return WithCrLf(QString::fromUtf8(utf8).toUtf8());
+}
+
+// UTF-16 text as the box keeps it, converted in one pass: UTF-8 with every
+// line break as CR LF, a lone surrogate as U+FFFD.
+QByteArray BoxText(QStringView text)
 {
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    const qsizetype start = out.size();
-    out.resize(start + encoder.requiredSpace(text.size()));  // CR LF is shorter than a separator
-    char* o = out.data() + start;
-    const auto appendLines = [&](QStringView block) {
-        for (;;) {
-            const qsizetype end = block.indexOf(QChar::LineSeparator);
-            o = encoder.appendToBuffer(o, end < 0 ? block : block.first(end));
-            if (end < 0)
-                return;
-            *o++ = '\r';
-            *o++ = '\n';
-            block = block.sliced(end + 1);
-        }
-    };
-    for (;;) {
-        const qsizetype end = text.indexOf(QChar::ParagraphSeparator);
-        appendLines(end < 0 ? text : text.first(end));
-        if (end < 0)
+    QByteArray out;
+    // Three bytes a unit at most, a line break included; pages never written
+    // are never taken from the system.
+    out.resize(encoder.requiredSpace(text.size()));
+    char* o = out.data();
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    while (p < end) {
+        const char16_t* stop = std::find_if(p, end, [](char16_t c) { return c == u'\r' || c == u'\n'; });
+        o = encoder.appendToBuffer(o, QStringView(p, stop));
+        if (stop == end)
             break;
         *o++ = '\r';
         *o++ = '\n';
-        text = text.sliced(end + 1);
+        p = stop + (stop[0] == u'\r' && stop + 1 < end && stop[1] == u'\n' ? 2 : 1);
     }
     out.truncate(o - out.data());
+    return out;
+}
+
+// UTF-16 units of the UTF-8 `bytes`.
+int Utf16Length(const char* bytes, qsizetype size)
+{
+    int units = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if ((c & 0xC0) != 0x80)
+            units += c >= 0xF0 ? 2 : 1;
+    }
+    return units;
 }
 
 std::string Local(const QString& path) { return path.toStdString(); }
 
-}  // namespace
-
-TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
+// Files named by a drop or paste that can be read here; a network address is
+// not one of them.
+QStringList LocalFiles(const QMimeData& source)
 {
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTabChangesFocus(true);
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { ++revision_; });
+    QStringList files;
+    for (const QUrl& url : source.urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
 }
 
-InputText TextBox::Utf8Text()
+// A drag of addresses none of which is a local file: nothing to drop.
+bool OnlyRemoteFiles(const QMimeData& source) { return source.hasUrls() && LocalFiles(source).isEmpty(); }
+
+}  // namespace
+
+TextBox::TextBox(QWidget* parent) : QAbstractScrollArea(parent)
 {
-    if (convertedRevision_ != revision_) {
-        // The raw text keeps no-break spaces, which the plain text would turn
-        // into spaces; its lines are separated by U+2029.
-        utf8_.resize(0);  // keeps the buffer for the next conversion
-        AppendUtf8(document()->toRawText(), utf8_);
-        convertedRevision_ = revision_;
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(1);
+    ResetText(QByteArray());
+    TextBoxAccessible::Install();
+}
+
+TextBox::~TextBox() = default;
+
+InputText TextBox::Utf8Text() const
+{
+    return {std::string_view(text_.constData(), static_cast<std::size_t>(text_.size())), revision_};
+}
+
+QString TextBox::PlainText() const { return Text(0, text_.size()); }
+
+QString TextBox::Text(qsizetype from, qsizetype to) const
+{
+    from = std::clamp<qsizetype>(from, 0, text_.size());
+    to = std::clamp<qsizetype>(to, from, text_.size());
+    QString text = QString::fromUtf8(text_.constData() + from, to - from);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+qsizetype TextBox::CharacterOffset(qsizetype position) const
+{
+    const QByteArrayView before(text_.constData(), std::clamp<qsizetype>(position, 0, text_.size()));
+    return Utf16Length(before.data(), before.size()) - before.count('\n');
+}
+
+qsizetype TextBox::PositionOfCharacter(qsizetype offset) const
+{
+    const char* p = text_.constData();
+    qsizetype i = 0;
+    for (qsizetype units = 0; i < text_.size() && units < offset;) {
+        units += static_cast<unsigned char>(p[i]) >= 0xF0 ? 2 : 1;
+        i += p[i] == '\r' ? 2 : 1;
+        while (i < text_.size() && IsContinuation(p[i]))
+            ++i;
     }
-    return {std::string_view(utf8_.constData(), static_cast<std::size_t>(utf8_.size())), revision_};
+    return i;
+}
+
+void TextBox::setPlainText(const QString& text) { ResetText(BoxText(text)); }
+
+void TextBox::appendPlainText(const QString& text)
+{
+    QByteArray bytes = BoxText(text);
+    if (!text_.isEmpty())
+        bytes.prepend("\r\n");
+    Replace(text_.size(), 0, std::move(bytes), Step::Separate);
+}
+
+void TextBox::clear() { ResetText(QByteArray()); }
+
+void TextBox::InsertUtf8(QByteArrayView utf8) { InsertAtCaret(Normalised(utf8), Step::Separate); }
+
+void TextBox::ResetText(QByteArray bytes)
+{
+    history_.clear();
+    done_ = 0;
+    preedit_.clear();
+    text_.clear();
+    caret_ = anchor_ = 0;
+    topPiece_ = 0;
+    topPieceRow_ = 0;
+    pieceStarts_.clear();
+    rows_.Replace(0, rows_.Size(), {});
+    Replace(0, 0, std::move(bytes), Step::Forget);
+    MoveCaret(0, false);
+}
+
+void TextBox::InsertAtCaret(QByteArray bytes, Step step)
+{
+    const qsizetype from = std::min(caret_, anchor_);
+    const qsizetype to = std::max(caret_, anchor_);
+    if (bytes.isEmpty() && from == to)
+        return;
+    Replace(from, to - from, std::move(bytes), from == to ? step : Step::Separate);
+}
+
+void TextBox::Replace(qsizetype position, qsizetype length, QByteArray bytes, Step step)
+{
+    const qsizetype inserted = bytes.size();
+    const bool told = QAccessible::isActive();
+    const QString removed = told ? Text(position, position + length) : QString();
+    if (step != Step::Forget) {
+        history_.resize(done_);
+        Edit* last = history_.empty() ? nullptr : &history_.back();
+        if (step == Step::Typing && length == 0 && last != nullptr && last->typing && last->other.isEmpty() &&
+            last->position + last->length == position) {
+            last->length += inserted;
+        } else {
+            history_.push_back({position, inserted, text_.mid(position, length), step == Step::Typing});
+            ++done_;
+        }
+    }
+    if (text_.isEmpty())
+        text_ = std::move(bytes);  // a first paste is not copied
+    else
+        text_.replace(position, length, bytes);
+
+    // Pieces before the change stay; from the one ending at it the text is
+    // cut again until a cut meets an old piece start past the change.
+    const std::size_t first = pieceStarts_.empty() ? 0 : PieceOf(std::max<qsizetype>(position - 1, 0));
+    const qsizetype shift = inserted - length;
+    CutPieces(first, pieceStarts_.size() - first, pieceStarts_.empty() ? 0 : pieceStarts_[first], position + length,
+              shift);
+
+    const qsizetype moved = position + inserted;
+    caret_ = anchor_ = moved;
+    preferredX_ = -1;
+    ContentChanged();
+    if (told) {
+        QAccessibleTextUpdateEvent change(this, static_cast<int>(CharacterOffset(position)), removed,
+                                          Text(position, position + inserted));
+        QAccessible::updateAccessibility(&change);
+    }
+    EnsureCaretVisible();
+}
+
+void TextBox::ContentChanged()
+{
+    ++revision_;
+    layouts_.clear();
+    SyncScrollBar();
+    viewport()->update();
+}
+
+void TextBox::ApplyEdit(Edit& edit)
+{
+    QByteArray now = text_.mid(edit.position, edit.length);
+    const qsizetype restored = edit.other.size();
+    text_.replace(edit.position, edit.length, edit.other);
+    const std::size_t first = PieceOf(std::max<qsizetype>(edit.position - 1, 0));
+    CutPieces(first, pieceStarts_.size() - first, pieceStarts_[first], edit.position + edit.length,
+              restored - edit.length);
+    edit.other = std::move(now);
+    edit.length = restored;
+    edit.typing = false;
+    caret_ = anchor_ = edit.position + restored;
+    preferredX_ = -1;
+    ContentChanged();
+    EnsureCaretVisible();
+}
+
+void TextBox::undo()
+{
+    if (done_ == 0)
+        return;
+    --done_;
+    ApplyEdit(history_[done_]);
+}
+
+void TextBox::redo()
+{
+    if (done_ == history_.size())
+        return;
+    ApplyEdit(history_[done_]);
+    ++done_;
+}
+
+void TextBox::copy()
+{
+    if (caret_ == anchor_)
+        return;
+    QApplication::clipboard()->setText(Text(std::min(caret_, anchor_), std::max(caret_, anchor_)));
+}
+
+void TextBox::cut()
+{
+    copy();
+    deleteSelection();
+}
+
+void TextBox::deleteSelection()
+{
+    if (caret_ != anchor_)
+        InsertAtCaret(QByteArray(), Step::Separate);
+}
+
+void TextBox::paste()
+{
+    if (const QMimeData* source = QApplication::clipboard()->mimeData())
+        InsertFromMimeData(*source);
+}
+
+bool TextBox::CanPaste() const
+{
+    const QMimeData* source = QApplication::clipboard()->mimeData();
+    return source != nullptr && (source->hasText() || source->hasUrls());
+}
+
+void TextBox::selectAll() { SetSelection(0, text_.size()); }
+
+void TextBox::SetSelection(qsizetype anchor, qsizetype caret)
+{
+    anchor_ = std::clamp<qsizetype>(anchor, 0, text_.size());
+    MoveCaret(caret, true);
+}
+
+void TextBox::InsertFromMimeData(const QMimeData& source)
+{
+    if (source.hasUrls() && !source.hasFormat(QStringLiteral("text/plain"))) {
+        // Files without a text of their own: their names, one a line, as an
+        // editor pastes them.
+        QStringList names;
+        for (const QUrl& url : source.urls())
+            names << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+        InsertAtCaret(BoxText(names.join(QLatin1Char('\n'))), Step::Separate);
+        return;
+    }
+    // The text as the clipboard holds it, taken as UTF-8 where it is offered
+    // so, without a detour through UTF-16.
+    const QString utf8Format = QStringLiteral("text/plain;charset=utf-8");
+    if (source.hasFormat(utf8Format)) {
+        InsertUtf8(source.data(utf8Format));
+    } else if (source.hasText()) {
+        // The clipboard's UTF-16 goes before the text is inserted.
+        QByteArray bytes = BoxText(source.text());
+        InsertAtCaret(std::move(bytes), Step::Separate);
+    }
+}
+
+// Pieces
+
+int TextBox::RowHeight() const { return std::max(1, QFontMetrics(font()).height()); }
+
+int TextBox::TextWidth() const { return std::max(1, viewport()->width() - 2 * Margin); }
+
+qsizetype TextBox::NextPieceStart(qsizetype start) const
+{
+    const qsizetype left = text_.size() - start;
+    const char* p = text_.constData() + start;
+    // Within a piece's reach, the line's end (the LF of its CR LF).
+    const auto* lf =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(std::min(left, MaxPieceBytes + 2))));
+    if (lf != nullptr)
+        return lf - text_.constData() + 1;
+    if (left <= MaxPieceBytes + 2)
+        return -1;  // the last piece
+    // A long line: cut after its last space or tab within reach, as wrapping
+    // would, or else between two characters.
+    for (qsizetype i = MaxPieceBytes - 1; i > 0; --i) {
+        if (p[i] == ' ' || p[i] == '\t')
+            return start + i + 1;
+    }
+    qsizetype cut = MaxPieceBytes;
+    while (cut > 1 && IsContinuation(p[cut]))
+        --cut;
+    return start + cut;
+}
+
+void TextBox::CutPieces(std::size_t first, std::size_t count, qsizetype from, qsizetype syncFrom, qsizetype shift)
+{
+    const std::size_t end = first + count;
+    // Old piece starts past the change, where the new cuts may meet the old.
+    std::size_t candidate =
+        static_cast<std::size_t>(std::upper_bound(pieceStarts_.begin() + static_cast<std::ptrdiff_t>(first),
+                                                  pieceStarts_.begin() + static_cast<std::ptrdiff_t>(end), syncFrom) -
+                                 pieceStarts_.begin());
+    std::size_t kept = end;
+    std::vector<qsizetype> starts;
+    for (qsizetype start = from;;) {
+        starts.push_back(start);
+        start = NextPieceStart(start);
+        if (start < 0)
+            break;
+        while (candidate < end && pieceStarts_[candidate] + shift < start)
+            ++candidate;
+        if (candidate < end && pieceStarts_[candidate] + shift == start) {
+            kept = candidate;
+            break;
+        }
+    }
+    for (std::size_t i = kept; i < pieceStarts_.size(); ++i)
+        pieceStarts_[i] += shift;
+    const auto at = pieceStarts_.begin() + static_cast<std::ptrdiff_t>(first);
+    pieceStarts_.erase(at, pieceStarts_.begin() + static_cast<std::ptrdiff_t>(kept));
+    pieceStarts_.insert(pieceStarts_.begin() + static_cast<std::ptrdiff_t>(first), starts.begin(), starts.end());
+    rows_.Replace(first, kept - first, Estimates(first, starts.size()));
+
+    // The top of the view stays on its piece.
+    if (topPiece_ >= kept)
+        topPiece_ = topPiece_ + starts.size() - (kept - first);
+    else if (topPiece_ >= first + starts.size())
+        topPiece_ = first + starts.size() - 1;
+}
+
+std::size_t TextBox::PieceOf(qsizetype position) const
+{
+    const auto after = std::upper_bound(pieceStarts_.begin(), pieceStarts_.end(), position);
+    return static_cast<std::size_t>(after - pieceStarts_.begin()) - 1;
+}
+
+qsizetype TextBox::PieceEnd(std::size_t piece) const
+{
+    if (piece + 1 >= pieceStarts_.size())
+        return text_.size();
+    const qsizetype next = pieceStarts_[piece + 1];
+    return text_[next - 1] == '\n' ? next - 2 : next;
+}
+
+QString TextBox::PieceText(std::size_t piece) const
+{
+    const qsizetype start = pieceStarts_[piece];
+    return QString::fromUtf8(text_.constData() + start, PieceEnd(piece) - start);
+}
+
+std::vector<int> TextBox::Estimates(std::size_t first, std::size_t count) const
+{
+    const qsizetype perRow = std::max(1, TextWidth() / std::max(1, QFontMetrics(font()).averageCharWidth()));
+    std::vector<int> rows(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const qsizetype bytes = PieceEnd(first + i) - pieceStarts_[first + i];
+        rows[i] = bytes <= 0 ? 1 : static_cast<int>(1 + (bytes - 1) / perRow);
+    }
+    return rows;
+}
+
+void TextBox::Relayout()
+{
+    layouts_.clear();
+    rows_.Reestimate(Estimates(0, pieceStarts_.size()));
+    SyncScrollBar();
+    viewport()->update();
+}
+
+QTextLayout& TextBox::LayoutOf(std::size_t piece) const
+{
+    const qsizetype start = pieceStarts_[piece];
+    if (const auto found = layouts_.find(start); found != layouts_.end())
+        return *found->second;
+    if (layouts_.size() >= KeptLayouts)
+        layouts_.clear();
+    auto layout = std::make_unique<QTextLayout>(PieceText(piece), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // A line runs the way its first strong character does, and a line that
+    // runs right to left stands at the right edge.
+    const bool rightToLeft = layout->text().isRightToLeft();
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    if (!preedit_.isEmpty() && PieceOf(caret_) == piece)
+        layout->setPreeditArea(Utf16Offset(piece, caret_), preedit_);
+    const int rowHeight = RowHeight();
+    const int width = TextWidth();
+    int rows = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, rows * rowHeight));
+        ++rows;
+    }
+    layout->endLayout();
+    laidOut_ += layout->text().size();
+    rows_.SetMeasured(piece, std::max(rows, 1));
+    return *layouts_.emplace(start, std::move(layout)).first->second;
+}
+
+int TextBox::Utf16Offset(std::size_t piece, qsizetype position) const
+{
+    const qsizetype start = pieceStarts_[piece];
+    return Utf16Length(text_.constData() + start, position - start);
+}
+
+qsizetype TextBox::BytePosition(std::size_t piece, int offset) const
+{
+    const qsizetype end = PieceEnd(piece);
+    const char* p = text_.constData();
+    qsizetype i = pieceStarts_[piece];
+    for (int units = 0; i < end && units < offset;) {
+        units += static_cast<unsigned char>(p[i]) >= 0xF0 ? 2 : 1;
+        ++i;
+        while (i < end && IsContinuation(p[i]))
+            ++i;
+    }
+    return i;
+}
+
+// Moving the caret
+
+qsizetype TextBox::NextPosition(qsizetype position, Move move) const
+{
+    if (position >= text_.size())
+        return text_.size();
+    const std::size_t piece = PieceOf(position);
+    const qsizetype end = PieceEnd(piece);
+    if (position >= end)
+        return pieceStarts_[piece + 1];  // over the line break
+    const QTextLayout& layout = LayoutOf(piece);
+    const int offset = Utf16Offset(piece, position);
+    const int next =
+        layout.nextCursorPosition(offset, move == Move::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+    return next == offset ? end : BytePosition(piece, next);
+}
+
+qsizetype TextBox::PreviousPosition(qsizetype position, Move move) const
+{
+    if (position <= 0)
+        return 0;
+    std::size_t piece = PieceOf(position);
+    if (position == pieceStarts_[piece]) {
+        if (text_[position - 1] == '\n')
+            return position - 2;  // over the line break
+        --piece;                  // a long line goes on in the piece before
+    }
+    const QTextLayout& layout = LayoutOf(piece);
+    const int offset = Utf16Offset(piece, position);
+    return BytePosition(piece, layout.previousCursorPosition(offset, move == Move::Word ? QTextLayout::SkipWords
+                                                                                        : QTextLayout::SkipCharacters));
+}
+
+qsizetype TextBox::VisualStep(qsizetype position, bool right) const
+{
+    const std::size_t piece = PieceOf(position);
+    const QTextLayout& layout = LayoutOf(piece);
+    const int offset = Utf16Offset(piece, position);
+    const int next = right ? layout.rightCursorPosition(offset) : layout.leftCursorPosition(offset);
+    if (next != offset)
+        return BytePosition(piece, next);
+    // At the edge of the piece: on to the next line or back to the one
+    // before, in the direction the text runs.
+    const bool forward = right != layout.text().isRightToLeft();
+    return forward ? NextPosition(position, Move::Character) : PreviousPosition(position, Move::Character);
+}
+
+qsizetype TextBox::VerticalPosition(qsizetype position, int rows)
+{
+    std::size_t piece = PieceOf(position);
+    const QTextLayout* layout = &LayoutOf(piece);
+    const int offset = Utf16Offset(piece, position);
+    const QTextLine current = layout->lineForTextPosition(offset);
+    if (preferredX_ < 0)
+        preferredX_ = current.cursorToX(offset);
+    int row = current.lineNumber() + rows;
+    while (row < 0 && piece > 0) {
+        layout = &LayoutOf(--piece);
+        row += layout->lineCount();
+    }
+    while (row >= layout->lineCount() && piece + 1 < pieceStarts_.size()) {
+        row -= layout->lineCount();
+        layout = &LayoutOf(++piece);
+    }
+    if (row < 0)
+        return 0;
+    if (row >= layout->lineCount())
+        return text_.size();
+    return BytePosition(piece, layout->lineAt(row).xToCursor(preferredX_));
+}
+
+qsizetype TextBox::RowEdge(qsizetype position, bool end) const
+{
+    const std::size_t piece = PieceOf(position);
+    const QTextLayout& layout = LayoutOf(piece);
+    const QTextLine line = layout.lineForTextPosition(Utf16Offset(piece, position));
+    if (!end)
+        return BytePosition(piece, line.textStart());
+    int edge = line.textStart() + line.textLength();
+    // A wrapped row ends before the space at which it wraps, so that the
+    // caret stays on it.
+    if (line.lineNumber() + 1 < layout.lineCount() && edge > line.textStart() && layout.text().at(edge - 1).isSpace())
+        --edge;
+    return BytePosition(piece, edge);
+}
+
+std::int64_t TextBox::TopRow() const { return rows_.RowsBefore(topPiece_) + topPieceRow_; }
+
+int TextBox::VisibleRows() const { return std::max(1, (viewport()->height() - 2 * Margin) / RowHeight()); }
+
+void TextBox::SetTop(std::int64_t row)
+{
+    const std::int64_t last = std::max<std::int64_t>(0, rows_.TotalRows() - VisibleRows());
+    std::int64_t before = 0;
+    topPiece_ = rows_.PieceAtRow(std::clamp<std::int64_t>(row, 0, last), before);
+    topPieceRow_ = static_cast<int>(std::clamp<std::int64_t>(row, 0, last) - before);
+    SyncScrollBar();
+    viewport()->update();
+}
+
+void TextBox::SyncScrollBar()
+{
+    // Scroll bar values are ints: a text of more rows than that scrolls in
+    // steps of several rows.
+    const std::int64_t visible = VisibleRows();
+    const std::int64_t last = std::max<std::int64_t>(0, rows_.TotalRows() - visible);
+    if (topPiece_ >= rows_.Size())
+        topPiece_ = rows_.Size() - 1;
+    if (topPieceRow_ >= rows_.Rows(topPiece_))
+        topPieceRow_ = rows_.Rows(topPiece_) - 1;
+    if (TopRow() > last) {
+        std::int64_t before = 0;
+        topPiece_ = rows_.PieceAtRow(last, before);
+        topPieceRow_ = static_cast<int>(last - before);
+    }
+    syncingScrollBar_ = true;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, static_cast<int>(std::min<std::int64_t>(last, std::numeric_limits<int>::max())));
+    bar->setPageStep(static_cast<int>(visible));
+    bar->setValue(static_cast<int>(std::min<std::int64_t>(TopRow(), std::numeric_limits<int>::max())));
+    syncingScrollBar_ = false;
+}
+
+void TextBox::scrollContentsBy(int, int)
+{
+    if (syncingScrollBar_)
+        return;
+    std::int64_t before = 0;
+    const std::int64_t row = verticalScrollBar()->value();
+    topPiece_ = rows_.PieceAtRow(row, before);
+    topPieceRow_ = static_cast<int>(row - before);
+    viewport()->update();
+}
+
+void TextBox::EnsureCaretVisible() { ScrollTo(caret_); }
+
+void TextBox::ScrollTo(qsizetype position)
+{
+    const std::size_t piece = PieceOf(position);
+    const int line = LayoutOf(piece).lineForTextPosition(Utf16Offset(piece, position)).lineNumber();
+    const std::int64_t top = TopRow();
+    const int visible = VisibleRows();
+    std::int64_t row = rows_.RowsBefore(piece) + line;
+    if (row < top) {
+        SetTop(row);
+    } else if (row >= top + visible) {
+        // Shown at the bottom: the pieces above it on the screen are
+        // measured first, so that it lands there and not by an estimate.
+        int above = line;
+        for (std::size_t i = piece; i > 0 && above < visible;)
+            above += LayoutOf(--i).lineCount();
+        row = rows_.RowsBefore(piece) + line;
+        SetTop(row - visible + 1);
+    } else {
+        SyncScrollBar();
+    }
+}
+
+QRect TextBox::PositionRect(qsizetype position) const
+{
+    const std::size_t piece = PieceOf(position);
+    const QTextLayout& layout = LayoutOf(piece);
+    const int offset = Utf16Offset(piece, position) + (position == caret_ ? preeditCursor_ : 0);
+    const QTextLine line = layout.lineForTextPosition(offset);
+    const std::int64_t row = rows_.RowsBefore(piece) + line.lineNumber() - TopRow();
+    return QRect(Margin + qRound(line.cursorToX(offset)), Margin + static_cast<int>(row) * RowHeight(), 1, RowHeight());
+}
+
+QRect TextBox::CaretRect() const { return PositionRect(caret_); }
+
+qsizetype TextBox::PositionAt(QPoint point) const
+{
+    const int rowHeight = RowHeight();
+    const std::int64_t row = TopRow() + (point.y() - Margin < 0 ? -1 : (point.y() - Margin) / rowHeight);
+    if (row < 0)
+        return 0;
+    if (row >= rows_.TotalRows())
+        return text_.size();
+    std::int64_t before = 0;
+    const std::size_t piece = rows_.PieceAtRow(row, before);
+    const QTextLayout& layout = LayoutOf(piece);
+    const int line = static_cast<int>(std::min<std::int64_t>(row - before, layout.lineCount() - 1));
+    return BytePosition(piece, layout.lineAt(line).xToCursor(point.x() - Margin));
+}
+
+void TextBox::MoveCaret(qsizetype position, bool select)
+{
+    caret_ = std::clamp<qsizetype>(position, 0, text_.size());
+    if (!select)
+        anchor_ = caret_;
+    EnsureCaretVisible();
+    RestartBlinking();
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(this, static_cast<int>(CharacterOffset(caret_)));
+        QAccessible::updateAccessibility(&moved);
+    }
+}
+
+void TextBox::RestartBlinking()
+{
+    caretShown_ = hasFocus();
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        blink_.start(flash / 2, this);
+    else
+        blink_.stop();
+}
+
+void TextBox::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != blink_.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    caretShown_ = !caretShown_;
+    viewport()->update(CaretRect().adjusted(-1, 0, 1, 0));
+}
+
+// Drawing
+
+void TextBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Text));
+    const int rowHeight = RowHeight();
+    const qsizetype from = std::min(caret_, anchor_);
+    const qsizetype to = std::max(caret_, anchor_);
+    QTextCharFormat selected;
+    selected.setBackground(palette().brush(QPalette::Highlight));
+    selected.setForeground(palette().brush(QPalette::HighlightedText));
+    const std::size_t caretPiece = PieceOf(caret_);
+
+    LayoutOf(topPiece_);  // measured before its rows place the others
+    SyncScrollBar();
+    int y = Margin - topPieceRow_ * rowHeight;
+    for (std::size_t piece = topPiece_; piece < pieceStarts_.size() && y < viewport()->height(); ++piece) {
+        const QTextLayout& layout = LayoutOf(piece);
+        const QPointF origin(Margin, y);
+        const qsizetype start = pieceStarts_[piece];
+        const qsizetype end = PieceEnd(piece);
+        QList<QTextLayout::FormatRange> selections;
+        if (from < to && from <= end && to > start) {
+            const int first = Utf16Offset(piece, std::max(from, start));
+            const int last = Utf16Offset(piece, std::min(to, end));
+            selections.append({first, last - first, selected});
+        }
+        layout.draw(&painter, origin, selections);
+        if (piece == caretPiece && caretShown_ && hasFocus())
+            layout.drawCursor(&painter, origin, Utf16Offset(piece, caret_) + preeditCursor_, 1);
+        y += rows_.Rows(piece) * rowHeight;
+    }
+    SyncScrollBar();  // heights measured while drawing
+}
+
+void TextBox::resizeEvent(QResizeEvent* event)
+{
+    const int width = viewport()->width();
+    QAbstractScrollArea::resizeEvent(event);
+    if (viewport()->width() != width || layouts_.empty())
+        Relayout();
+    else
+        SyncScrollBar();
+}
+
+void TextBox::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        Relayout();
+}
+
+// Keyboard and mouse
+
+namespace {
+
+// Keyboard text to insert: none with a control character, as Qt's text boxes.
+bool IsTypedText(const QString& text)
+{
+    return !text.isEmpty() &&
+           std::none_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+}  // namespace
+
+bool TextBox::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Editing keys belong to the box, not to a shortcut of the window.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool command = key->modifiers() & Qt::ControlModifier && !(key->modifiers() & Qt::AltModifier);
+        if ((!command && IsTypedText(key->text())) || key == QKeySequence::Copy || key == QKeySequence::Paste ||
+            key == QKeySequence::Cut || key == QKeySequence::Undo || key == QKeySequence::Redo ||
+            key == QKeySequence::SelectAll || key == QKeySequence::Delete || key == QKeySequence::Backspace) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void TextBox::keyPressEvent(QKeyEvent* event)
+{
+    const qsizetype from = std::min(caret_, anchor_);
+    const qsizetype to = std::max(caret_, anchor_);
+    const auto deleteTo = [&](qsizetype position) {
+        if (from == to)
+            anchor_ = position;
+        InsertAtCaret(QByteArray(), Step::Separate);
+    };
+    const qreal preferredX = preferredX_;
+    const auto vertical = [&](int rows, bool select) {
+        preferredX_ = preferredX;
+        const qsizetype position = VerticalPosition(caret_, rows);
+        const qreal keep = preferredX_;
+        MoveCaret(position, select);
+        preferredX_ = keep;
+    };
+    const int page = VisibleRows();
+
+    if (event == QKeySequence::Undo)
+        undo();
+    else if (event == QKeySequence::Redo)
+        redo();
+    else if (event == QKeySequence::Cut)
+        cut();
+    else if (event == QKeySequence::Copy)
+        copy();
+    else if (event == QKeySequence::Paste)
+        paste();
+    else if (event == QKeySequence::SelectAll)
+        selectAll();
+    else if (event == QKeySequence::DeleteStartOfWord)
+        deleteTo(from == to ? PreviousPosition(caret_, Move::Word) : from);
+    else if (event == QKeySequence::DeleteEndOfWord)
+        deleteTo(from == to ? NextPosition(caret_, Move::Word) : to);
+    else if (event == QKeySequence::Delete)
+        deleteTo(NextPosition(caret_, Move::Character));
+    else if (event == QKeySequence::Backspace ||
+             (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))) {
+        // One character back: a combining mark goes alone, a line break whole.
+        qsizetype back = caret_;
+        if (back > 0 && text_[back - 1] == '\n')
+            back -= 2;
+        else
+            while (back > 0 && IsContinuation(text_[--back])) {}
+        deleteTo(back);
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        InsertAtCaret(QByteArrayLiteral("\r\n"), Step::Separate);
+    else if (event == QKeySequence::MoveToNextChar || event == QKeySequence::MoveToPreviousChar)
+        MoveCaret(from != to ? (event == QKeySequence::MoveToNextChar ? to : from)
+                             : VisualStep(caret_, event == QKeySequence::MoveToNextChar),
+                  false);
+    else if (event == QKeySequence::SelectNextChar || event == QKeySequence::SelectPreviousChar)
+        MoveCaret(VisualStep(caret_, event == QKeySequence::SelectNextChar), true);
+    else if (event == QKeySequence::MoveToNextWord || event == QKeySequence::SelectNextWord)
+        MoveCaret(NextPosition(caret_, Move::Word), event == QKeySequence::SelectNextWord);
+    else if (event == QKeySequence::MoveToPreviousWord || event == QKeySequence::SelectPreviousWord)
+        MoveCaret(PreviousPosition(caret_, Move::Word), event == QKeySequence::SelectPreviousWord);
+    else if (event == QKeySequence::MoveToNextLine || event == QKeySequence::SelectNextLine)
+        vertical(1, event == QKeySequence::SelectNextLine);
+    else if (event == QKeySequence::MoveToPreviousLine || event == QKeySequence::SelectPreviousLine)
+        vertical(-1, event == QKeySequence::SelectPreviousLine);
+    else if (event == QKeySequence::MoveToNextPage || event == QKeySequence::SelectNextPage) {
+        SetTop(TopRow() + page);
+        vertical(page, event == QKeySequence::SelectNextPage);
+    } else if (event == QKeySequence::MoveToPreviousPage || event == QKeySequence::SelectPreviousPage) {
+        SetTop(TopRow() - page);
+        vertical(-page, event == QKeySequence::SelectPreviousPage);
+    } else if (event == QKeySequence::MoveToStartOfLine || event == QKeySequence::SelectStartOfLine)
+        MoveCaret(RowEdge(caret_, false), event == QKeySequence::SelectStartOfLine);
+    else if (event == QKeySequence::MoveToEndOfLine || event == QKeySequence::SelectEndOfLine)
+        MoveCaret(RowEdge(caret_, true), event == QKeySequence::SelectEndOfLine);
+    else if (event == QKeySequence::MoveToStartOfDocument || event == QKeySequence::SelectStartOfDocument)
+        MoveCaret(0, event == QKeySequence::SelectStartOfDocument);
+    else if (event == QKeySequence::MoveToEndOfDocument || event == QKeySequence::SelectEndOfDocument)
+        MoveCaret(text_.size(), event == QKeySequence::SelectEndOfDocument);
+    else if (const bool command = event->modifiers() & Qt::ControlModifier && !(event->modifiers() & Qt::AltModifier);
+             !command && IsTypedText(event->text()))
+        InsertAtCaret(BoxText(event->text()), Step::Typing);
+    else {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TextBox::mousePressEvent(QMouseEvent* event)
+{
+    const qsizetype position = PositionAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        selectingWithMouse_ = true;
+        preferredX_ = -1;
+        MoveCaret(position, event->modifiers() & Qt::ShiftModifier);
+    } else if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+        // X11's middle-click paste of the selection.
+        MoveCaret(position, false);
+        InsertAtCaret(BoxText(QApplication::clipboard()->text(QClipboard::Selection)), Step::Separate);
+    }
+}
+
+void TextBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (selectingWithMouse_ && event->buttons() & Qt::LeftButton)
+        MoveCaret(PositionAt(event->position().toPoint()), true);
+}
+
+void TextBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    selectingWithMouse_ = false;
+    if (caret_ != anchor_ && QApplication::clipboard()->supportsSelection()) {
+        QApplication::clipboard()->setText(Text(std::min(caret_, anchor_), std::max(caret_, anchor_)),
+                                           QClipboard::Selection);
+    }
+}
+
+void TextBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The word under the pointer, or the run of spaces or punctuation there.
+    const qsizetype position = PositionAt(event->position().toPoint());
+    const std::size_t piece = PieceOf(position);
+    const QString text = PieceText(piece);
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
+    words.setPosition(Utf16Offset(piece, position));
+    qsizetype start = words.position();
+    if (!words.isAtBoundary() || !(words.boundaryReasons() & QTextBoundaryFinder::StartOfItem) || start == text.size())
+        start = std::max<qsizetype>(words.toPreviousBoundary(), 0);
+    words.setPosition(start);
+    qsizetype end = words.toNextBoundary();
+    if (end < 0)
+        end = text.size();
+    anchor_ = BytePosition(piece, static_cast<int>(start));
+    MoveCaret(BytePosition(piece, static_cast<int>(end)), true);
+}
+
+void TextBox::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    RestartBlinking();
+    viewport()->update();
+}
+
+void TextBox::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    RestartBlinking();
+    viewport()->update();
+}
+
+void TextBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    const bool selection = caret_ != anchor_;
+    const struct {
+        QString text;
+        QKeySequence::StandardKey key;
+        void (TextBox::*slot)();
+        bool enabled;
+    } items[] = {
+        {tr("&Undo"), QKeySequence::Undo, &TextBox::undo, done_ > 0},
+        {tr("&Redo"), QKeySequence::Redo, &TextBox::redo, done_ < history_.size()},
+        {tr("Cu&t"), QKeySequence::Cut, &TextBox::cut, selection},
+        {tr("&Copy"), QKeySequence::Copy, &TextBox::copy, selection},
+        {tr("&Paste"), QKeySequence::Paste, &TextBox::paste, CanPaste()},
+        {tr("Delete"), QKeySequence::UnknownKey, &TextBox::deleteSelection, selection},
+        {tr("Select All"), QKeySequence::SelectAll, &TextBox::selectAll, !text_.isEmpty()},
+    };
+    int index = 0;
+    for (const auto& item : items) {
+        if (index == 2 || index == 6)
+            menu.addSeparator();
+        QAction* action = menu.addAction(item.text, this, item.slot);
+        action->setObjectName(QStringList{"undo", "redo", "cut", "copy", "paste", "delete", "selectAll"}[index++]);
+        action->setShortcut(QKeySequence(item.key));
+        action->setEnabled(item.enabled);
+    }
+    menu.exec(event->globalPos());
+}
+
+// Input methods: the composition is shown at the caret until committed.
+
+void TextBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!pieceStarts_.empty())
+        layouts_.erase(pieceStarts_[PieceOf(caret_)]);
+    if (event->replacementLength() > 0) {
+        const std::size_t piece = PieceOf(caret_);
+        const int offset = Utf16Offset(piece, caret_) + event->replacementStart();
+        anchor_ = BytePosition(piece, offset);
+        caret_ = BytePosition(piece, offset + event->replacementLength());
+    }
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0)
+        InsertAtCaret(BoxText(event->commitString()), Step::Typing);
+    preedit_ = event->preeditString();
+    preeditCursor_ = preedit_.size();
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor)
+            preeditCursor_ = attribute.start;
+    }
+    layouts_.erase(pieceStarts_[PieceOf(caret_)]);
+    EnsureCaretVisible();
+    viewport()->update();
+    event->accept();
+}
+
+QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const std::size_t piece = PieceOf(caret_);
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorRectangle:
+        return CaretRect().translated(viewport()->pos());
+    case Qt::ImCursorPosition:
+        return Utf16Offset(piece, caret_);
+    case Qt::ImAnchorPosition:
+        return Utf16Offset(piece, std::clamp(anchor_, pieceStarts_[piece], PieceEnd(piece)));
+    case Qt::ImSurroundingText:
+        return PieceText(piece);
+    case Qt::ImCurrentSelection:
+        return Text(std::min(caret_, anchor_), std::max(caret_, anchor_));
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// Dropped files and text. The files are read here, on the GUI thread.
+
+bool TextBox::AcceptsDrag(const QMimeData& data)
+{
+    return !OnlyRemoteFiles(data) && (data.hasUrls() || data.hasText());
+}
+
+void TextBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!AcceptsDrag(*event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void TextBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!AcceptsDrag(*event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void TextBox::dropEvent(QDropEvent* event)
+{
+    const QMimeData& source = *event->mimeData();
+    if (!AcceptsDrag(source)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    MoveCaret(PositionAt(event->position().toPoint()), false);
+    if (!source.hasUrls()) {
+        InsertFromMimeData(source);
+        return;
+    }
+    // Every file is read before any is inserted: a failure inserts nothing.
+    QString text;
+    for (const QString& file : LocalFiles(source))
+        text += ReadTextFile(file);
+    InsertAtCaret(BoxText(text), Step::Separate);
 }
 
 QString TextBox::ReadTextFile(const QString& path)
@@ -113,84 +1173,6 @@ QString TextBox::ReadTextFile(const QString& path)
     if (bytes.isEmpty() || bytes.contains('\0') || decoder.hasError())
         throw Exception("\"" + Local(QFileInfo(path).fileName()) + "\" holds no text");
     return text;
-}
-
-namespace {
-
-// Files named by a drop or paste that can be read here; a network address is
-// not one of them.
-QStringList LocalFiles(const QMimeData& source)
-{
-    QStringList files;
-    for (const QUrl& url : source.urls()) {
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    }
-    return files;
-}
-
-// A drag of addresses none of which is a local file: nothing to drop.
-bool OnlyRemoteFiles(const QMimeData& source) { return source.hasUrls() && LocalFiles(source).isEmpty(); }
-
-}  // namespace
-
-bool TextBox::canInsertFromMimeData(const QMimeData* source) const
-{
-    return source->hasUrls() || QPlainTextEdit::canInsertFromMimeData(source);
-}
-
-void TextBox::insertFromMimeData(const QMimeData* source)
-{
-    if (!dropping_ || !source->hasUrls()) {
-        if (source->hasUrls() && !source->hasFormat(QStringLiteral("text/plain"))) {
-            // Files without a text of their own: their names, one a line, as
-            // an editor pastes them.
-            QStringList names;
-            for (const QUrl& url : source->urls())
-                names << (url.isLocalFile() ? url.toLocalFile() : url.toString());
-            textCursor().insertText(names.join(QLatin1Char('\n')));
-            ensureCursorVisible();
-            return;
-        }
-        // The text as the clipboard holds it.
-        QPlainTextEdit::insertFromMimeData(source);
-        return;
-    }
-    // Every file is read before any is inserted: a failure inserts nothing.
-    QString text;
-    for (const QString& file : LocalFiles(*source))
-        text += ReadTextFile(file);
-    textCursor().insertText(text);
-    ensureCursorVisible();
-}
-
-void TextBox::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (OnlyRemoteFiles(*event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    QPlainTextEdit::dragEnterEvent(event);
-}
-
-void TextBox::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (OnlyRemoteFiles(*event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    QPlainTextEdit::dragMoveEvent(event);
-}
-
-void TextBox::dropEvent(QDropEvent* event)
-{
-    if (OnlyRemoteFiles(*event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    dropping_ = true;
-    const auto reset = qScopeGuard([this] { dropping_ = false; });
-    QPlainTextEdit::dropEvent(event);
 }
 
 }  // namespace lexitally

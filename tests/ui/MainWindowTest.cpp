@@ -138,8 +138,8 @@ private slots:
             QCOMPARE(button->text(), text);
             QVERIFY(!button->autoDefault() && !button->isDefault());
             QCOMPARE(button->accessibleName(), text);
-        } else if (auto* box = qobject_cast<QPlainTextEdit*>(control)) {
-            QCOMPARE(box->toPlainText(), text);
+        } else if (auto* box = qobject_cast<TextBox*>(control)) {
+            QCOMPARE(box->PlainText(), text);
         } else if (auto* label = qobject_cast<QLabel*>(control)) {
             QCOMPARE(label->text(), text);
         }
@@ -185,10 +185,11 @@ private slots:
                                           PartOf<ResultsGrid>(*window_, "resultsGrid"),
                                           PartOf<QPushButton>(*window_, "cancelButton")};
         QCOMPARE(chain, expected);
-        QVERIFY(PartOf<TextBox>(*window_, "textBox")->tabChangesFocus());
         QCOMPARE(PartOf<TextBox>(*window_, "textBox")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(PartOf<TextBox>(*window_, "textBox")->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(PartOf<TextBox>(*window_, "textBox")->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        // Lines wrap at the box's width.
+        PartOf<TextBox>(*window_, "textBox")->setPlainText(QStringLiteral("word ").repeated(200));
+        QVERIFY(PartOf<TextBox>(*window_, "textBox")->RowCount() > 10);
     }
 
     void menu()
@@ -272,7 +273,13 @@ private slots:
         QTest::newRow("outside the basic plane") << QStringLiteral("\U0001F600!") << QByteArray("\xF0\x9F\x98\x80!");
         QTest::newRow("long ASCII run then CJK")
             << QStringLiteral("abcdefghijklmnop\u4E2D") << QByteArray("abcdefghijklmnop\xE4\xB8\xAD");
-        QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QByteArray("a\r\nb");
+        QTest::newRow("line separator, a character as for lexitally-rank") << QStringLiteral("a\u2028b\u2029c")
+                                                                           << QByteArray(
+                                                                                  "a\xE2\x80\xA8"
+                                                                                  "b\xE2\x80\xA9"
+                                                                                  "c");
+        QTest::newRow("CR, LF and CR LF")
+            << QStringLiteral("a\rb\nc\r\nd\n\re") << QByteArray("a\r\nb\r\nc\r\nd\r\n\r\ne");
         QTest::newRow("lone surrogates") << QStringView(
                                                 u"a\xD800 \xDC00"
                                                 u"b")
@@ -280,9 +287,10 @@ private slots:
                                          << QByteArray(
                                                 "a\xEF\xBF\xBD \xEF\xBF\xBD"
                                                 "b");
-        QTest::newRow("high surrogate at a line's end")
-            << QStringView(u"a\xD83D\nb\xD83D\u2028c\xD83D").toString()
-            << QByteArray("a\xEF\xBF\xBD\r\nb\xEF\xBF\xBD\r\nc\xEF\xBF\xBD");
+        QTest::newRow("high surrogate at a line's end") << QStringView(u"a\xD83D\nb\xD83D\u2028c\xD83D").toString()
+                                                        << QByteArray(
+                                                               "a\xEF\xBF\xBD\r\nb\xEF\xBF\xBD\xE2\x80\xA8"
+                                                               "c\xEF\xBF\xBD");
     }
     void textBoxHandsOverUtf8()
     {
@@ -302,7 +310,7 @@ private slots:
         PartOf<TextBox>(*window_, "textBox")->setPlainText(QStringLiteral("one two two"));
         window_->rank();
         QTest::mouseClick(PartOf<QPushButton>(*window_, "clearTextButton"), Qt::LeftButton);
-        QCOMPARE(PartOf<TextBox>(*window_, "textBox")->toPlainText(), QString());
+        QCOMPARE(PartOf<TextBox>(*window_, "textBox")->PlainText(), QString());
         QCOMPARE(PartOf<QLabel>(*window_, "wordCountLabel")->text(), QString());
         QCOMPARE(Rows(*window_), QStringList({"two 2 1", "one 1 2"}));  // the grid stays
 
@@ -534,7 +542,7 @@ private slots:
         for (QPushButton* button : buttons)
             spies.push_back(std::make_unique<QSignalSpy>(button, &QPushButton::clicked));
         auto* text = PartOf<TextBox>(*window_, "textBox");
-        const QString before = text->toPlainText();
+        const QString before = text->PlainText();
         auto* target = PartOf<QWidget>(*window_, focus.toLatin1().constData());
         target->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), target);
@@ -543,9 +551,9 @@ private slots:
         for (std::size_t i = 0; i < spies.size(); ++i)
             QCOMPARE(spies[i]->count(), buttons[int(i)]->objectName() == pressed ? 1 : 0);
         if (focus == QLatin1String("textBox"))
-            QCOMPARE(text->toPlainText(), QStringLiteral("\n") + before);  // a new line at the cursor
+            QCOMPARE(text->PlainText(), QStringLiteral("\n") + before);  // a new line at the cursor
         else if (pressed != QLatin1String("clearTextButton"))
-            QCOMPARE(text->toPlainText(), before);
+            QCOMPARE(text->PlainText(), before);
     }
 
     // Pasting inserts text; a list of files or addresses is pasted as their
@@ -588,9 +596,9 @@ private slots:
         QApplication::clipboard()->setMimeData(data);
         auto* text = PartOf<TextBox>(*window_, "textBox");
         text->clear();
-        QVERIFY(text->canPaste());  // the context menu's Paste is enabled
+        QVERIFY(text->CanPaste());  // the context menu's Paste is enabled
         text->paste();              // as Ctrl+V and the context menu's Paste do
-        QCOMPARE(text->toPlainText(), expected);
+        QCOMPARE(text->PlainText(), expected);
     }
 
     void droppedFilesInsertTheirText()
@@ -616,10 +624,10 @@ private slots:
         QVERIFY(accepts(*PartOf<TextBox>(*window_, "textBox"), drop));
         QVERIFY(!accepts(*PartOf<TextBox>(*window_, "textBox"), remote));
         dropInto(*PartOf<TextBox>(*window_, "textBox"), drop);
-        QCOMPARE(PartOf<TextBox>(*window_, "textBox")->toPlainText(), QStringLiteral("caf\u00E9 au lait\n"));
+        QCOMPARE(PartOf<TextBox>(*window_, "textBox")->PlainText(), QStringLiteral("caf\u00E9 au lait\n"));
         // A network address is no file to read: dropped anyway, it is ignored.
         dropInto(*PartOf<TextBox>(*window_, "textBox"), remote);
-        QCOMPARE(PartOf<TextBox>(*window_, "textBox")->toPlainText(), QStringLiteral("caf\u00E9 au lait\n"));
+        QCOMPARE(PartOf<TextBox>(*window_, "textBox")->PlainText(), QStringLiteral("caf\u00E9 au lait\n"));
 
         const struct {
             QString path;
@@ -637,7 +645,7 @@ private slots:
             } catch (const Exception& e) {
                 QCOMPARE(QString::fromStdString(e.what()), f.failure);
             }
-            QCOMPARE(PartOf<TextBox>(*window_, "textBox")->toPlainText(), QStringLiteral("caf\u00E9 au lait\n"));
+            QCOMPARE(PartOf<TextBox>(*window_, "textBox")->PlainText(), QStringLiteral("caf\u00E9 au lait\n"));
         }
     }
 

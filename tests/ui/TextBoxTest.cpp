@@ -1,0 +1,235 @@
+// The text box on its own: texts of every shape pasted into it and read back
+// as the ranking reads them, with what it lays out bounded by what it shows;
+// editing keys, undo, input methods and the screen reader's view.
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QtTest>
+
+#include "TextBox.h"
+
+using namespace lexitally;
+
+namespace {
+
+// `size` bytes of `unit` repeated.
+QByteArray Repeated(const QByteArray& unit, qsizetype size)
+{
+    QByteArray text = unit.repeated(size / unit.size() + 1);
+    text.truncate(size);
+    return text;
+}
+
+// The box's text as the ranking reads it.
+QByteArray Ranked(const TextBox& box)
+{
+    const InputText input = box.Utf8Text();
+    return QByteArray(input.text.data(), static_cast<qsizetype>(input.text.size()));
+}
+
+// Pasted as a user pastes, through the clipboard.
+void Paste(TextBox& box, const QByteArray& utf8)
+{
+    QApplication::clipboard()->setText(QString::fromUtf8(utf8));
+    box.paste();
+}
+
+QByteArray Crlf(QByteArray text) { return text.replace("\n", "\r\n"); }
+
+}  // namespace
+
+class TextBoxTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        box_ = std::make_unique<TextBox>();
+        box_->setAccessibleName(QStringLiteral("Text"));
+        box_->resize(384, 488);
+        box_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box_.get()));
+        box_->setFocus();
+    }
+    void cleanup() { box_.reset(); }
+
+    // Whatever the shape of the text, it reads back as pasted (line breaks
+    // as CR LF), and only about a screenful of it is laid out: after the
+    // paste, after a keystroke at its end and after scrolling back to the top.
+    void texts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("a 200 KB paragraph") << Repeated("an article copied without line breaks ", 200'000);
+        QTest::newRow("1 MB of one letter") << Repeated("a", 1'000'000);
+        QTest::newRow("a 5 MB paragraph")
+            << Repeated("d\xC3\xA9j\xC3\xA0 vu, \xE4\xB8\xAD\xE6\x96\x87 words ", 5'000'000);
+        QTest::newRow("5 MB of lines") << Repeated("an ordinary line of a long text\n", 5'000'000);
+        QTest::newRow("U+2028 and U+2029 inside lines") << QByteArray("one\xE2\x80\xA8two\xE2\x80\xA9three\nfour");
+        QTest::newRow("right to left") << QByteArray(
+            "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D\nabc");
+        QTest::newRow("empty lines and a line break at the end") << QByteArray("\n\na\n\n");
+    }
+    void texts()
+    {
+        QFETCH(QByteArray, text);
+        box_->clear();
+        const std::int64_t before = box_->LaidOutCharacters();
+        Paste(*box_, text);
+        box_->repaint();
+        QCOMPARE(Ranked(*box_), Crlf(text));
+        QCOMPARE(box_->CaretPosition(), Crlf(text).size());
+        constexpr std::int64_t Screenful = 40'000;
+        QVERIFY2(box_->LaidOutCharacters() - before < Screenful, "laid out far more than it shows");
+        QCOMPARE(box_->verticalScrollBar()->value(), box_->verticalScrollBar()->maximum());
+
+        const std::int64_t typed = box_->LaidOutCharacters();
+        QTest::keyClicks(box_.get(), QStringLiteral("x"));
+        box_->repaint();
+        QCOMPARE(Ranked(*box_), Crlf(text) + "x");
+        QVERIFY(box_->LaidOutCharacters() - typed < Screenful);
+
+        const std::int64_t scrolled = box_->LaidOutCharacters();
+        QTest::keyClick(box_.get(), Qt::Key_Home, Qt::ControlModifier);
+        box_->repaint();
+        QCOMPARE(box_->verticalScrollBar()->value(), 0);
+        QTest::keyClick(box_.get(), Qt::Key_End, Qt::ControlModifier);
+        box_->repaint();
+        QVERIFY(box_->LaidOutCharacters() - scrolled < 2 * Screenful);
+
+        QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Ranked(*box_), Crlf(text));
+        QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Ranked(*box_), QByteArray());
+        QTest::keyClick(box_.get(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(Ranked(*box_), Crlf(text));
+        QCOMPARE(box_->PlainText(), QString::fromUtf8(text));
+    }
+
+    // Keys as a user presses them, from the end of "one two\nthree".
+    void keys_data()
+    {
+        QTest::addColumn<QList<QKeyCombination>>("keys");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("selected");
+        using K = QList<QKeyCombination>;
+        const auto ctrl = [](Qt::Key key) { return QKeyCombination(Qt::ControlModifier, key); };
+        const auto shift = [](Qt::Key key) { return QKeyCombination(Qt::ShiftModifier, key); };
+        const auto plain = [](Qt::Key key) { return QKeyCombination(key); };
+        QTest::newRow("Backspace takes a line break whole")
+            << K{plain(Qt::Key_Home), plain(Qt::Key_Backspace)} << QByteArray("one twothree") << QByteArray();
+        QTest::newRow("Delete at a line's end") << K{plain(Qt::Key_Up), plain(Qt::Key_End), plain(Qt::Key_Delete)}
+                                                << QByteArray("one twothree") << QByteArray();
+        QTest::newRow("Shift+Home selects the line")
+            << K{shift(Qt::Key_Home)} << QByteArray("one two\r\nthree") << QByteArray("three");
+        QTest::newRow("Ctrl+Shift+Left selects a word")
+            << K{plain(Qt::Key_Up), plain(Qt::Key_End),
+                 QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Left)}
+            << QByteArray("one two\r\nthree") << QByteArray("two");
+        QTest::newRow("Shift+Left over the line break")
+            << K{plain(Qt::Key_Home), shift(Qt::Key_Left)} << QByteArray("one two\r\nthree") << QByteArray("\r\n");
+        QTest::newRow("Ctrl+A then typing replaces all")
+            << K{ctrl(Qt::Key_A), plain(Qt::Key_Q)} << QByteArray("q") << QByteArray();
+        QTest::newRow("Ctrl+Home, Shift+Right twice")
+            << K{ctrl(Qt::Key_Home), shift(Qt::Key_Right), shift(Qt::Key_Right)} << QByteArray("one two\r\nthree")
+            << QByteArray("on");
+        QTest::newRow("Ctrl+X then Ctrl+V where it was")
+            << K{shift(Qt::Key_Home), ctrl(Qt::Key_X), ctrl(Qt::Key_V), ctrl(Qt::Key_V)}
+            << QByteArray("one two\r\nthreethree") << QByteArray();
+        QTest::newRow("Enter, then Ctrl+Z")
+            << K{plain(Qt::Key_Return), ctrl(Qt::Key_Z)} << QByteArray("one two\r\nthree") << QByteArray();
+        QTest::newRow("Ctrl+Backspace deletes a word")
+            << K{ctrl(Qt::Key_Backspace)} << QByteArray("one two\r\n") << QByteArray();
+    }
+    void keys()
+    {
+        QFETCH(QList<QKeyCombination>, keys);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, selected);
+        box_->setPlainText(QStringLiteral("one two\nthree"));
+        QTest::keyClick(box_.get(), Qt::Key_End, Qt::ControlModifier);
+        for (const QKeyCombination key : keys)
+            QTest::keyClick(box_.get(), key.key(), key.keyboardModifiers());
+        QCOMPARE(Ranked(*box_), text);
+        const qsizetype from = std::min(box_->CaretPosition(), box_->SelectionAnchor());
+        QCOMPARE(Ranked(*box_).mid(from, std::abs(box_->CaretPosition() - box_->SelectionAnchor())), selected);
+    }
+
+    // The context menu offers what a text box offers, each item enabled
+    // when it can act: with a selection and an edit to undo, all but Redo.
+    void contextMenu()
+    {
+        box_->setPlainText(QStringLiteral("one two"));
+        QTest::keyClicks(box_.get(), QStringLiteral("x"));
+        QTest::keyClick(box_.get(), Qt::Key_Left, Qt::ShiftModifier);
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QStringList items;
+        QTimer::singleShot(0, this, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu != nullptr);
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator())
+                    items << action->text().remove(QLatin1Char('&')) + (action->isEnabled() ? "" : " (off)");
+            }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), box_->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(box_->viewport(), &event);
+        QCOMPARE(items, QStringList({"Undo", "Redo (off)", "Cut", "Copy", "Paste", "Delete", "Select All"}));
+    }
+
+    // A composition is shown at the caret and becomes text once committed.
+    void inputMethod()
+    {
+        box_->setPlainText(QStringLiteral("ab"));
+        QTest::keyClick(box_.get(), Qt::Key_End, Qt::ControlModifier);
+        QInputMethodEvent compose(QStringLiteral("ni"), {});
+        QApplication::sendEvent(box_.get(), &compose);
+        QCOMPARE(Ranked(*box_), QByteArray("ab"));
+        QCOMPARE(box_->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("ab"));
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("\u4F60"));
+        QApplication::sendEvent(box_.get(), &commit);
+        QCOMPARE(Ranked(*box_), QByteArray("ab\xE4\xBD\xA0"));
+        QCOMPARE(box_->inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+        QVERIFY(box_->inputMethodQuery(Qt::ImCursorRectangle).toRect().isValid());
+    }
+
+    // The screen reader reads and edits the text through the accessible
+    // text interfaces, a line break one character.
+    void screenReader()
+    {
+        box_->setPlainText(QString::fromUtf8("caf\xC3\xA9\nna\xC3\xAFve \xF0\x9F\x98\x80"));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box_.get());
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->role(), QAccessible::EditableText);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Text"));
+        QVERIFY(accessible->state().editable && accessible->state().multiLine);
+        QAccessibleTextInterface* text = accessible->textInterface();
+        QVERIFY(text != nullptr);
+        QCOMPARE(text->characterCount(), 13);
+        QCOMPARE(text->text(0, 13), QString::fromUtf8("caf\xC3\xA9\nna\xC3\xAFve \xF0\x9F\x98\x80"));
+        QCOMPARE(text->text(5, 10), QString::fromUtf8("na\xC3\xAFve"));
+        text->setCursorPosition(5);
+        QCOMPARE(box_->CaretPosition(), 7);
+        QCOMPARE(text->cursorPosition(), 5);
+        text->setSelection(0, 0, 4);
+        QCOMPARE(box_->Text(box_->SelectionAnchor(), box_->CaretPosition()), QString::fromUtf8("caf\xC3\xA9"));
+        QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+        QVERIFY(editable != nullptr);
+        editable->replaceText(5, 10, QStringLiteral("plain"));
+        QCOMPARE(Ranked(*box_), QByteArray("caf\xC3\xA9\r\nplain \xF0\x9F\x98\x80"));
+        editable->deleteText(4, 5);
+        QCOMPARE(Ranked(*box_), QByteArray("caf\xC3\xA9plain \xF0\x9F\x98\x80"));
+    }
+
+private:
+    std::unique_ptr<TextBox> box_;
+};
+
+QTEST_MAIN(TextBoxTest)
+#include "TextBoxTest.moc"
