@@ -47,9 +47,11 @@ bool LessWithSuffix(std::string_view a, std::string_view b, std::string_view suf
 
 std::string Item(std::string_view word, std::int64_t count)
 {
-    std::string item(word);
-    item += '=';
-    item += std::to_string(count);
+    // Sized at once: growing by appends would hold a long word twice more.
+    const std::string number = std::to_string(count);
+    std::string item;
+    item.reserve(word.size() + 1 + number.size());
+    item.append(word).append(1, '=').append(number);
     return item;
 }
 
