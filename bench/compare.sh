@@ -117,8 +117,9 @@ if [ -n "$other" ]; then
     file="$corpora/$name.txt"
     [ "$name" != one-word ] || file="$scratch/one-word.txt"
     for pair in $(seq "$pairs"); do
-      # One run each per call, so that the two alternate.
-      hyperfine --style none --runs 1 --export-json "$scratch/vs-$pair.json" \
+      # One run each per call, so that the two alternate; no shell, whose
+      # start-up hyperfine would take off a run of a few milliseconds.
+      hyperfine -N --style none --runs 1 --export-json "$scratch/vs-$pair.json" \
         -n this "'$rank' '$file'" -n other "'$other' '$file'" >/dev/null 2>"$scratch/hyperfine.log" ||
         { cat "$scratch/hyperfine.log" >&2; exit 1; }
     done
