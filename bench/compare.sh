@@ -4,10 +4,17 @@
 # peak memory (maximum resident set of the largest process, GNU time %M).
 #
 #   bash bench/compare.sh [CORPUS...]     default: en-5mb ru brown nlp
+#   bash bench/compare.sh --vs OTHER_RANK [CORPUS...]
+#
+# --vs: this lexitally-rank against another build of it, OTHER_RANK (a
+# lexitally-rank built from another commit, say), whole processes taking
+# turns: PAIRS (default 21) runs of each, one of this then one of the other,
+# on a one-word text and each corpus (default: all of bench/make-corpora.sh);
+# per pair the ratio this/other, and its median. Nothing else is measured.
 #
 # Environment: ROUNDS (default 5) and RUNS (timed runs per command and round,
 # default 3); LEXITALLY_RANK, a lexitally-rank to measure instead of building
-# one into build-bench/.
+# one into build-bench/; CORPORA, the folder of the texts (default bench/corpora).
 #
 # The machines are shared and noisy, and hyperfine times one command after
 # the other. So the commands take turns in rounds, one hyperfine run each,
@@ -26,11 +33,19 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
-corpora="$here/corpora"
+corpora="${CORPORA:-$here/corpora}"
 rounds="${ROUNDS:-5}"
 runs="${RUNS:-3}"
+other=""
+if [ "${1:-}" = --vs ]; then
+  other="${2:?--vs needs the other lexitally-rank}"
+  shift 2
+fi
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(en-5mb ru brown nlp)
+if [ ${#names[@]} -eq 0 ]; then
+  names=(en-5mb ru brown nlp)
+  [ -z "$other" ] || names=(en-1mb en-1.8mb en-5mb ru brown nlp)
+fi
 
 bash "$root/scripts/install-deps.sh" hyperfine time mawk python3
 
@@ -91,6 +106,38 @@ set_commands() {
     "mawk -f '$here/wordfreq.awk' '$file' | sort -rn"
   )
 }
+if [ -n "$other" ]; then
+  pairs="${PAIRS:-21}"
+  printf 'word' > "$scratch/one-word.txt"
+  echo "this: $rank"
+  echo "other: $other"
+  echo "$pairs pairs, this then other; wall time medians and the median of the pair ratios"
+  printf '  %-12s%12s%12s%14s\n' text "this ms" "other ms" "this/other"
+  for name in one-word "${names[@]}"; do
+    file="$corpora/$name.txt"
+    [ "$name" != one-word ] || file="$scratch/one-word.txt"
+    for pair in $(seq "$pairs"); do
+      # One run each per call, so that the two alternate; no shell, whose
+      # start-up hyperfine would take off a run of a few milliseconds.
+      hyperfine -N --style none --runs 1 --export-json "$scratch/vs-$pair.json" \
+        -n this "'$rank' '$file'" -n other "'$other' '$file'" >/dev/null 2>"$scratch/hyperfine.log" ||
+        { cat "$scratch/hyperfine.log" >&2; exit 1; }
+    done
+    python3 - "$scratch" "$name" <<'PY'
+import glob, json, statistics, sys
+this, other = [], []
+for path in glob.glob(f"{sys.argv[1]}/vs-*.json"):
+    results = {r["command"]: r["times"][0] for r in json.load(open(path))["results"]}
+    this.append(results["this"])
+    other.append(results["other"])
+ratio = statistics.median(a / b for a, b in zip(this, other))
+print(f"  {sys.argv[2]:<12}{statistics.median(this) * 1000:>12.1f}{statistics.median(other) * 1000:>12.1f}{ratio:>14.3f}")
+PY
+    rm -f "$scratch"/vs-*.json
+  done
+  exit 0
+fi
+
 # What each command takes for a one-word text: its program, libraries and
 # interpreter, whatever the text. The last column is the peak above that.
 printf 'word' > "$scratch/one-word.txt"

@@ -22,6 +22,7 @@
 #include "Exception.h"
 #include "FileAccessError.h"
 #include "FileReplacement.h"
+#include "HeapForText.h"
 #include "InterruptCleanup.h"
 #include "JoinedInput.h"
 #include "PiecewiseRanking.h"
@@ -204,6 +205,7 @@ int Rank(const CommandLine& line)
         selection.top = *line.top;
 
     const std::size_t expectedBytes = JoinedInput::ExpectedSize(names);
+    PrepareHeapForText(expectedBytes);
     // The text is ranked as it is read, so it is never held whole: a run
     // over the same text in the window, which nobody cancels or edits.
     PiecewiseRanking ranking(collator, static_cast<std::int64_t>(expectedBytes / BytesPerWord));

@@ -21,6 +21,13 @@ namespace {
 // more than it saves.
 constexpr std::size_t WorthAThread = 4096;
 
+// Spellings from this length on get no key: an ICU sort key takes one and a
+// half to three times the bytes of the word, which for a word of a hundred
+// megabytes would be several copies of it. The few such words are matched
+// and placed by direct comparisons instead, which hold no copy of a word
+// and end at the first difference.
+constexpr std::size_t KeylessFrom = 64 * 1024;
+
 // Whether a + suffix sorts before b + suffix, bytes compared unsigned, as
 // std::string compares them, without making either string.
 bool LessWithSuffix(std::string_view a, std::string_view b, std::string_view suffix)
@@ -40,9 +47,11 @@ bool LessWithSuffix(std::string_view a, std::string_view b, std::string_view suf
 
 std::string Item(std::string_view word, std::int64_t count)
 {
-    std::string item(word);
-    item += '=';
-    item += std::to_string(count);
+    // Sized at once: growing by appends would hold a long word twice more.
+    const std::string number = std::to_string(count);
+    std::string item;
+    item.reserve(word.size() + 1 + number.size());
+    item.append(word).append(1, '=').append(number);
     return item;
 }
 
@@ -54,6 +63,7 @@ public:
     {
         GroupSpellings();
         MatchOthersWithAscii();
+        MatchKeyless();
         std::vector<std::size_t> runEnds;
         std::vector<WordNumber> order = ByCount(runEnds);
         std::size_t runStart = 0;
@@ -83,7 +93,8 @@ private:
         std::uint32_t representative;  // a spelling with that key
         std::uint32_t latest;          // the spelling met last
         bool ascii;                    // keyed by byte classes, else by ICU sort key
-        bool merged = false;           // counted into an ASCII word
+        bool merged = false;           // counted into another word
+        bool keyless = false;          // too long for a key (KeylessFrom)
     };
 
     // Appends the byte-class key of `text` to `key`; false, appending
@@ -111,6 +122,7 @@ private:
 
     std::string_view KeyOf(const Word& w) const { return w.ascii ? asciiKeys_.Key(w.key) : icuKeys_.Key(w.key); }
     std::string_view TextOf(const Word& w) const { return table_.SpellingText(w.representative); }
+    bool IsKeyless(std::size_t spelling) const { return table_.SpellingText(spelling).size() >= KeylessFrom; }
 
     void Absorb(Word& into, std::size_t spelling, std::int64_t count, std::uint64_t lastSequence) const
     {
@@ -139,7 +151,7 @@ private:
         KeyAscii(asciiKeyOf);
         std::vector<std::uint32_t> others;
         for (std::size_t k = 0; k < spellings; ++k)
-            if (asciiKeyOf[k] == None)
+            if (asciiKeyOf[k] == None && !IsKeyless(k))
                 others.push_back(static_cast<std::uint32_t>(k));
 
         const std::vector<std::uint32_t> icuNumberOf = NumberIcuKeys(others);
@@ -150,6 +162,12 @@ private:
         words_.reserve(asciiKeys_.size() + icuKeys_.size());
         std::size_t nextIcuKey = 0;
         for (std::size_t k = 0; k < spellings; ++k) {
+            if (IsKeyless(k)) {
+                const auto spelling = static_cast<std::uint32_t>(k);
+                keyless_.push_back(static_cast<WordNumber>(words_.size()));
+                words_.push_back(Word{table_.SpellingOccurrences(k), 0, spelling, spelling, false, false, true});
+                continue;
+            }
             const bool ascii = asciiKeyOf[k] != None;
             const std::uint32_t number = ascii ? asciiKeyOf[k] : icuNumberOf[nextIcuKey++];
             std::uint32_t& word = (ascii ? wordOfAscii : wordOfIcu)[number];
@@ -162,8 +180,9 @@ private:
             }
         }
         // The byte classes put the ASCII words in collation order, and their
-        // keys are numbered in that order.
+        // keys are numbered in that order; so do the ICU keys.
         asciiInOrder_ = std::move(wordOfAscii);
+        icuInOrder_ = std::move(wordOfIcu);
     }
 
     // The byte-class keys of the spellings that have one, numbered in key
@@ -176,7 +195,7 @@ private:
         std::size_t bytes = 0;
         for (std::size_t k = 0; k < keyOf.size(); ++k) {
             const std::string_view text = table_.SpellingText(k);
-            if (!text.empty() && collator_.AsciiClass(static_cast<unsigned char>(text[0])) != 0) {
+            if (!text.empty() && !IsKeyless(k) && collator_.AsciiClass(static_cast<unsigned char>(text[0])) != 0) {
                 ++candidates;
                 bytes += text.size();
             }
@@ -188,7 +207,8 @@ private:
         // Written where the list keeps them: a long word's key is not made
         // twice over.
         for (std::size_t k = 0; k < keyOf.size(); ++k)
-            if (keys.AddIf([&](std::string& into) { return AppendClassKey(table_.SpellingText(k), into); }))
+            if (!IsKeyless(k) &&
+                keys.AddIf([&](std::string& into) { return AppendClassKey(table_.SpellingText(k), into); }))
                 keyed.push_back(static_cast<std::uint32_t>(k));
         const std::vector<std::uint32_t> numbers = asciiKeys_.Number(std::move(keys));
         for (std::size_t i = 0; i < keyed.size(); ++i)
@@ -234,7 +254,7 @@ private:
     {
         std::vector<WordNumber> others;
         for (WordNumber w = 0; w < words_.size(); ++w)
-            if (!words_[w].ascii)
+            if (!words_[w].ascii && !words_[w].keyless)
                 others.push_back(w);
         const std::vector<WordNumber>& ascii = asciiInOrder_;
         if (ascii.empty() || others.empty())
@@ -262,6 +282,48 @@ private:
             std::uint32_t number;
             if (icuKeys_.Find(collator_.SortKey(TextOf(words_[a])), number))
                 merge(words_[a], words_[otherOfKey[number]]);
+        }
+    }
+
+    // The index in `ordered` (words in collation order) of a word equal to
+    // `text`, or None.
+    std::uint32_t FindEqual(const std::vector<WordNumber>& ordered, std::string_view text) const
+    {
+        const auto it = std::lower_bound(ordered.begin(), ordered.end(), text, [&](WordNumber w, std::string_view t) {
+            return collator_.Compare(TextOf(words_[w]), t) < 0;
+        });
+        if (it == ordered.end() || collator_.Compare(TextOf(words_[*it]), text) != 0)
+            return None;
+        return static_cast<std::uint32_t>(it - ordered.begin());
+    }
+
+    // Each keyless word is counted into a word it equals: an ASCII word, one
+    // with an ICU key (not merged itself: an equal ASCII word is found
+    // first), or a keyless word before it.
+    void MatchKeyless()
+    {
+        const auto merge = [&](Word& into, Word& other) {
+            Absorb(into, other.latest, other.count, table_.SpellingLastSequence(other.latest));
+            other.merged = true;
+        };
+        for (std::size_t i = 0; i < keyless_.size(); ++i) {
+            Word& word = words_[keyless_[i]];
+            const std::string_view text = TextOf(word);
+            if (const std::uint32_t at = FindEqual(asciiInOrder_, text); at != None) {
+                merge(words_[asciiInOrder_[at]], word);
+                continue;
+            }
+            if (const std::uint32_t at = FindEqual(icuInOrder_, text); at != None) {
+                merge(words_[icuInOrder_[at]], word);
+                continue;
+            }
+            for (std::size_t j = 0; j < i; ++j) {
+                Word& earlier = words_[keyless_[j]];
+                if (!earlier.merged && collator_.Compare(TextOf(earlier), text) == 0) {
+                    merge(earlier, word);
+                    break;
+                }
+            }
         }
     }
 
@@ -312,6 +374,7 @@ private:
         OrderedKeys().Swap(asciiKeys_);
         OrderedKeys().Swap(icuKeys_);
         std::vector<WordNumber>().swap(asciiInOrder_);
+        std::vector<WordNumber>().swap(icuInOrder_);
     }
 
     // The words of one count in ascending order of their items.
@@ -321,11 +384,11 @@ private:
         std::size_t asciiWords = 0;
         for (const WordNumber w : run)
             asciiWords += words_[w].ascii;
-        std::vector<WordNumber> ascii, others;
+        std::vector<WordNumber> ascii, others, keyless;
         ascii.reserve(asciiWords);
         others.reserve(run.size() - asciiWords);
         for (const WordNumber w : run)
-            (words_[w].ascii ? ascii : others).push_back(w);
+            (words_[w].ascii ? ascii : words_[w].keyless ? keyless : others).push_back(w);
 
         // ASCII items compare by the classes of word, "=" and count: as their
         // words do, except within runs that share a prefix (see OrderByIcuKeys).
@@ -346,6 +409,25 @@ private:
             start = end;
         }
 
+        std::vector<WordNumber> ordered = MergeByItems(std::move(orderedAscii), std::move(others), count);
+        // Each keyless word by a binary search among the others' items, its
+        // own item made once.
+        for (const WordNumber w : keyless) {
+            const std::string item = Item(TextOf(words_[w]), count);
+            const auto place =
+                std::lower_bound(ordered.begin(), ordered.end(), item, [&](WordNumber a, const std::string& t) {
+                    return collator_.Compare(Item(TextOf(words_[a]), count), t) < 0;
+                });
+            ordered.insert(place, w);
+        }
+        return ordered;
+    }
+
+    // The ASCII words of a run, in order, merged with the words of the run
+    // that have ICU keys.
+    std::vector<WordNumber> MergeByItems(std::vector<WordNumber> orderedAscii, std::vector<WordNumber> others,
+                                         std::int64_t count) const
+    {
         if (others.empty())
             return orderedAscii;
         OrderByIcuKeys(others, count);
@@ -359,7 +441,7 @@ private:
         const std::vector<WordNumber>& shorter = othersShorter ? others : orderedAscii;
         const std::vector<WordNumber>& longer = othersShorter ? orderedAscii : others;
         std::vector<WordNumber> merged;
-        merged.reserve(run.size());
+        merged.reserve(orderedAscii.size() + others.size());
         auto from = longer.begin();
         for (const WordNumber w : shorter) {
             const std::string item = Item(TextOf(words_[w]), count);
@@ -420,6 +502,8 @@ private:
     OrderedKeys icuKeys_;
     std::vector<Word> words_;
     std::vector<WordNumber> asciiInOrder_;
+    std::vector<WordNumber> icuInOrder_;
+    std::vector<WordNumber> keyless_;
 };
 
 }  // namespace

@@ -19,6 +19,8 @@ namespace lexitally {
 //   them, by binary search with direct comparisons.
 // - Items order as their words do except where one word's primary weights are
 //   a prefix of the other's; only such runs need keys of the whole items.
+// - Words of 64 KiB and more get no key, which would be larger than the word:
+//   they are matched and placed by direct comparisons.
 std::vector<FrequencyTable::RankedWord> RankWords(const FrequencyTable& table, const Collator& collator);
 
 }  // namespace lexitally

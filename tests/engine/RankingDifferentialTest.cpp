@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "FakeWindow.h"
 #include "RankingRun.h"
@@ -160,6 +163,60 @@ TEST(RankingDifferential, FastRunMatchesTheLiteralStepsOnRandomTexts)
             ASSERT_EQ(checks::RowOf(window.table, r), checks::RowOf(expected, r)) << "row " << r;
         ASSERT_EQ(window.log, slow.log);
         ASSERT_EQ(window.progressPosition, slow.progressPosition);
+    }
+}
+
+// Words of 64 KiB and more are ranked without sort keys, by direct
+// comparisons: beside short words they equal or start like, beside each
+// other, in case variants, with ignorable characters, and not UTF-8.
+TEST(RankingDifferential, LongWordsRankAsTheLiteralSteps)
+{
+    const Collator english("en_US");
+    const Collator root("C.UTF-8");
+    const Collator turkish("tr_TR");
+    const Collator swedish("sv_SE");
+    const Collator* const collators[] = {&english, &root, &turkish, &swedish};
+    const auto repeat = [](std::string_view unit, std::size_t bytes) {
+        std::string word;
+        while (word.size() < bytes)
+            word += unit;
+        return word;
+    };
+    constexpr std::size_t Long = 70'000;
+    const std::string eAcute = "\xC3\xA9";
+    const std::string softHyphen = "\xC2\xAD";  // ignorable
+    const std::vector<std::string> texts = {
+        "a " + eAcute + " b " + repeat("a", Long),
+        "a b c " + repeat(eAcute, Long),
+        "a " + eAcute + " b " + repeat("\xFF", Long) + " " + repeat("\xFE", Long) + " \xFF",
+        "a " + eAcute + " b " + repeat(eAcute, Long),
+        "x " + repeat(eAcute, Long) + " y " + repeat("\xC3\x89", Long) + " z " + repeat(eAcute, Long) + " x",
+        "a a" + repeat(softHyphen, Long) + " b a" + repeat(softHyphen, Long) + " " + eAcute + repeat(softHyphen, Long) +
+            " \xC3\x89 " + eAcute,
+        repeat("b", Long) + " " + repeat("B", Long) + " " + repeat("b" + eAcute, Long) + " " + repeat("b", Long + 1) +
+            " " + repeat(eAcute, Long) + " " + repeat("e", Long) + " " + repeat(eAcute, Long) + " " +
+            repeat("E", Long) + " c " + eAcute + " e " + repeat("B", Long),
+        "ee e " + repeat(eAcute, Long) + " " + repeat("e", Long) + "x " + repeat("a", Long) + " " + repeat("zz", Long) +
+            " w1 w2 w3",
+        "A " + repeat("Ab", Long) + " " + repeat("aB", Long) + " ab ab " + repeat("\xC3\xA4", Long) + " " +
+            repeat("\xC3\x84", Long) + " a",
+        repeat("\xC4\xB1", Long) + " " + repeat("I", Long) + " " + repeat("i", Long) + " i I " +
+            repeat("\xC4\xB0", Long),
+    };
+    for (const Collator* collator : collators) {
+        for (std::size_t t = 0; t < texts.size(); ++t) {
+            SCOPED_TRACE(testing::Message() << "text " << t << ", locale '" << collator->LocaleId() << "'");
+            FakeWindow window;
+            window.text = texts[t];
+            RankingRun(window, *collator).Run();
+
+            FakeWindow slow;
+            slow.text = texts[t];
+            reference::SlowRankingRun(slow, *collator).Run();
+            ASSERT_EQ(window.table.RowCount(), slow.table.RowCount());
+            for (std::int64_t r = 0; r < slow.table.RowCount(); ++r)
+                ASSERT_EQ(checks::RowOf(window.table, r), checks::RowOf(slow.table, r)) << "row " << r;
+        }
     }
 }
 

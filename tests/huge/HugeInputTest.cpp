@@ -70,9 +70,9 @@ struct Known {
 struct HugeCase {
     const char* name;
     std::function<std::string(Known&)> make;
-    // When set: the text starts with a long word, which lexitally-rank may
-    // hold at most this many times over, beyond what it takes for the same
-    // text with that word cut to one letter and padded with spaces.
+    // When set: lexitally-rank may hold the text's longest word at most this
+    // many times over, beyond what it takes for the same text with that word
+    // cut to one letter and padded with spaces.
     double wordCopies = 0;
 };
 
@@ -173,6 +173,22 @@ std::string LongWordOfLetters(std::size_t length, const std::string& rest, Known
     return text;
 }
 
+// `head`, short words each followed by a space, then one long word of
+// `unit` repeated to `length` bytes.
+std::string LongWordAfter(const std::string& head, const std::string& unit, std::size_t length, Known& known)
+{
+    std::string text = head;
+    text.reserve(head.size() + length);
+    while (text.size() < head.size() + length)
+        text += unit;
+    for (std::size_t from = 0, space = head.find(' '); space != std::string::npos;
+         from = space + 1, space = head.find(' ', from))
+        ++known.counts[Lower(head.substr(from, space - from))];
+    known.counts[Lower(text.substr(head.size()))] = 1;
+    known.distinct = known.counts.size();
+    return text;
+}
+
 const HugeCase Cases[] = {
     {"a 100 MB text", [](Known& k) { return ProseText(100 * MB, k); }},
     {"a single 10 MB word",
@@ -185,6 +201,13 @@ const HugeCase Cases[] = {
      }},
     {"a single 128 MB word of letters", [](Known& k) { return LongWordOfLetters(128 * MB, "", k); }, 2},
     {"a 128 MB word among short ones", [](Known& k) { return LongWordOfLetters(128 * MB, " a b A c\r\nB a", k); }, 2},
+    // Long words that are not ASCII, or not UTF-8, among short ones.
+    {"a 128 MB ASCII word after a non-ASCII one",
+     [](Known& k) { return LongWordAfter("a \u00e9 b ", "a", 128 * MB, k); }, 2},
+    {"a 128 MB word of e-acute after ASCII ones",
+     [](Known& k) { return LongWordAfter("a b c ", "\u00e9", 128 * MB, k); }, 2},
+    {"a 128 MB word of byte FF", [](Known& k) { return LongWordAfter("a \u00e9 b ", "\xFF", 128 * MB, k); }},
+    {"a 128 MB word of e-acute", [](Known& k) { return LongWordAfter("a \u00e9 b ", "\u00e9", 128 * MB, k); }, 2},
     {"1 million distinct words", [](Known& k) { return DistinctWords(1'000'000, k); }},
     {"5 million lines of one letter", [](Known& k) { return LinesOfOneLetter(5'000'000, k); }},
     {"all bytes 0-255",
@@ -385,13 +408,22 @@ TEST_P(HugeInput, RanksRightWithoutCrashing)
         // The memory every run over a text of that length takes (the
         // program, ICU, tables sized by the length), and the other words'.
         const std::string& ranked = window.text;
+        std::size_t wordStart = 0;
         std::size_t wordLength = 0;
-        while (wordLength < ranked.size() &&
-               !reference::SlowIsDelimiter(static_cast<unsigned char>(ranked[wordLength])))
-            ++wordLength;
+        for (std::size_t at = 0; at < ranked.size();) {
+            std::size_t end = at;
+            while (end < ranked.size() && !reference::SlowIsDelimiter(static_cast<unsigned char>(ranked[end])))
+                ++end;
+            if (end - at > wordLength) {
+                wordStart = at;
+                wordLength = end - at;
+            }
+            at = end + 1;
+        }
         const fs::path shortWord = dir_ / "short-word.txt";
         std::ofstream(shortWord, std::ios::binary)
-            << 'x' << std::string(wordLength - 1, ' ') << std::string_view(ranked).substr(wordLength);
+            << std::string_view(ranked).substr(0, wordStart) << 'x' << std::string(wordLength - 1, ' ')
+            << std::string_view(ranked).substr(wordStart + wordLength);
         const ChildRun base = RankInChild(shortWord, dir_ / "short-word-ranked.txt");
         ASSERT_EQ(base.status, 0);
         // Plus two huge pages: the heap's pages round either run up by as much.
