@@ -1,24 +1,14 @@
 #include "TextBox.h"
 
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QScrollBar>
-#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTextDocument>
 #include <QUrl>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "Exception.h"
-#include "FileFailure.h"
+#include "TextFileLoader.h"
 
 namespace lexitally {
 
@@ -56,11 +46,9 @@ void AppendUtf8(QStringView text, QByteArray& out)
     out.truncate(o - out.data());
 }
 
-std::string Local(const QString& path) { return path.toStdString(); }
-
 }  // namespace
 
-TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
+TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent), loader_(new TextFileLoader(this))
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -68,6 +56,7 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
     connect(document(), &QTextDocument::contentsChanged, this, [this] { ++revision_; });
+    connect(loader_, &TextFileLoader::Loaded, this, [this](const QByteArray& utf8) { InsertUtf8(utf8); });
 }
 
 InputText TextBox::Utf8Text()
@@ -82,37 +71,10 @@ InputText TextBox::Utf8Text()
     return {std::string_view(utf8_.constData(), static_cast<std::size_t>(utf8_.size())), revision_};
 }
 
-QString TextBox::ReadTextFile(const QString& path)
+void TextBox::InsertUtf8(QByteArrayView utf8)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            throw FileError(FileErrorCode::FileNotFound, "File not found");
-        RaiseFileFailure(errno);
-    }
-    QByteArray bytes;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            RaiseFileFailure(error);
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
-    }
-    ::close(fd);
-
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (bytes.isEmpty() || bytes.contains('\0') || decoder.hasError())
-        throw Exception("\"" + Local(QFileInfo(path).fileName()) + "\" holds no text");
-    return text;
+    textCursor().insertText(QString::fromUtf8(utf8));
+    ensureCursorVisible();
 }
 
 namespace {
@@ -157,11 +119,7 @@ void TextBox::insertFromMimeData(const QMimeData* source)
         return;
     }
     // Every file is read before any is inserted: a failure inserts nothing.
-    QString text;
-    for (const QString& file : LocalFiles(*source))
-        text += ReadTextFile(file);
-    textCursor().insertText(text);
-    ensureCursorVisible();
+    loader_->Load(LocalFiles(*source));
 }
 
 void TextBox::dragEnterEvent(QDragEnterEvent* event)

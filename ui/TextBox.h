@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QPlainTextEdit>
 
 #include <cstdint>
@@ -9,9 +10,12 @@
 
 namespace lexitally {
 
+class TextFileLoader;
+
 // The text box the words are ranked from. Hands its text to the ranking as
 // UTF-8 with CR LF between lines, converting only after the text changed; and
-// takes local text files dropped on it from a file manager as their text.
+// takes local text files dropped on it from a file manager as their text,
+// read by a TextFileLoader while the window goes on.
 // Pasting never reads a file: a list of files on the clipboard is pasted as
 // their names, as any editor does; a dropped address that is not a local file
 // is refused.
@@ -26,10 +30,8 @@ public:
     // until the text is read again.
     InputText Utf8Text();
 
-    // The text of a file to be dropped: its bytes as UTF-8. Fails with the
-    // file failure of the reason when it cannot be read, or with a failure
-    // naming the file when it holds no text (a NUL byte, invalid UTF-8).
-    static QString ReadTextFile(const QString& path);
+    // Inserts `utf8` at the cursor, as typing it would.
+    void InsertUtf8(QByteArrayView utf8);
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -42,6 +44,7 @@ private:
     // Set while a drop inserts; Qt inserts both pastes and drops through
     // insertFromMimeData, and only a drop may read the files it names.
     bool dropping_ = false;
+    TextFileLoader* loader_;
     std::uint64_t revision_ = 1;
     std::uint64_t convertedRevision_ = 0;
     QByteArray utf8_;
