@@ -48,7 +48,9 @@ bool TextDecoder::IsKnownEncoding(const std::string& name)
 }
 
 TextDecoder::TextDecoder(const std::string& encoding)
-    : source_(Open(encoding)), utf8_(Open("UTF-8")), pivot_(std::make_unique_for_overwrite<char16_t[]>(PivotUnits)),
+    : source_(Open(encoding)),
+      utf8_(Open("UTF-8")),
+      pivot_(std::make_unique_for_overwrite<char16_t[]>(PivotUnits)),
       out_(std::make_unique_for_overwrite<char[]>(OutBytes))
 {
     if (!source_)

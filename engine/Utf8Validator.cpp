@@ -126,7 +126,8 @@ void Utf8Validator::Add(std::string_view bytes, const Take& take)
     const unsigned char* runStart = p;  // characters not yet handed on
     const auto flushRun = [&](const unsigned char* runEnd) {
         if (handling_ == Handling::Replace && runEnd != runStart)
-            take(std::string_view(reinterpret_cast<const char*>(runStart), static_cast<std::size_t>(runEnd - runStart)));
+            take(
+                std::string_view(reinterpret_cast<const char*>(runStart), static_cast<std::size_t>(runEnd - runStart)));
     };
     while (p < end) {
         p += AsciiRun(p, end);
