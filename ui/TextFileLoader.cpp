@@ -102,8 +102,8 @@ bool AppendText(const QString& path, const std::atomic<bool>& cancelled, QByteAr
     // Bytes with NULs are taken for UTF-16 or UTF-32 when they have no mark;
     // when some of them are no character there either, they are no text
     // (an executable, an image) but what the detector made of them.
-    const bool unicodeGuess = !marked && (decoding.Encoding().starts_with("UTF-16") ||
-                                          decoding.Encoding().starts_with("UTF-32"));
+    const bool unicodeGuess =
+        !marked && (decoding.Encoding().starts_with("UTF-16") || decoding.Encoding().starts_with("UTF-32"));
     if (text.size() == start || text.indexOf('\0', start) >= 0 || (unicodeGuess && decoding.UndecodableBytes() > 0))
         throw Exception(Shown(path) + " holds no text");
     return true;

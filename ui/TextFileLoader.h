@@ -3,13 +3,13 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QShortcut>
 #include <QStringList>
 
 #include <atomic>
 #include <memory>
 #include <thread>
 
-class QShortcut;
 class QWidget;
 
 namespace lexitally {
@@ -52,7 +52,7 @@ private:
     void Finished();
 
     QPointer<QWidget> watched_;
-    QShortcut* escape_ = nullptr;
+    QPointer<QShortcut> escape_;  // a child of the window, which may go first
     bool loading_ = false;
     // Which load a result belongs to: one cancelled may still have posted its own.
     std::uint64_t generation_ = 0;
