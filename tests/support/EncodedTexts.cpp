@@ -80,10 +80,12 @@ constexpr std::string_view Japanese =
 const std::vector<Prose>& SampleProse()
 {
     static const std::vector<Prose> prose = {
-        {"Russian", Repeated(Russian, 4000),
+        {"Russian",
+         Repeated(Russian, 4000),
          {"KOI8-R", "windows-1251", "ISO-8859-5", "UTF-16LE", "UTF-16BE", "UTF-32LE", "gb18030"},
          {"KOI8-R", "windows-1251"}},
-        {"German", Repeated(German, 4000),
+        {"German",
+         Repeated(German, 4000),
          {"windows-1252", "ISO-8859-1", "ISO-8859-15", "cp850", "UTF-16LE", "UTF-16BE", "UTF-32BE"},
          {"windows-1252", "UTF-16LE", "UTF-16BE"}},
         {"French", Repeated(French, 4000), {"windows-1252", "UTF-16LE", "gb18030"}, {"windows-1252"}},
