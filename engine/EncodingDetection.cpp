@@ -25,7 +25,7 @@ ByteOrderMark ByteOrderMarkAt(std::string_view start)
     return {};
 }
 
-std::string DetectEncoding(std::string_view sample)
+std::string DetectEncoding(std::string_view sample, bool mayBeUtf8)
 {
     struct Close {
         void operator()(UCharsetDetector* detector) const { ucsdet_close(detector); }
@@ -54,6 +54,10 @@ std::string DetectEncoding(std::string_view sample)
             continue;
         const std::string_view found(name);
         if (!holdsNul && (found.starts_with("UTF-16") || found.starts_with("UTF-32")))
+            continue;
+        // Mostly ASCII with a byte of a code page here and there may pass for
+        // UTF-8 with the detector.
+        if (!mayBeUtf8 && found == "UTF-8")
             continue;
         if (TextDecoder::IsKnownEncoding(name))
             return name;

@@ -17,7 +17,8 @@ struct ByteOrderMark {
 ByteOrderMark ByteOrderMarkAt(std::string_view start);
 
 // The encoding ICU's detector takes `sample` to be in, among those its
-// converters can decode; empty when it cannot decide.
-std::string DetectEncoding(std::string_view sample);
+// converters can decode, UTF-8 only if `mayBeUtf8`; empty when it cannot
+// decide.
+std::string DetectEncoding(std::string_view sample, bool mayBeUtf8);
 
 }  // namespace lexitally

@@ -69,11 +69,12 @@ void TextDecoding::Choose(std::string_view start, bool complete)
         encoding_ = Utf8;
     } else if (rule_.kind == Rule::Kind::Named) {
         encoding_ = rule_.encoding;
-    } else if (start.find('\0') == std::string_view::npos && Utf8Validator::IsValid(start, complete)) {
+    } else if (const bool utf8 = Utf8Validator::IsValid(start, complete);
+               utf8 && start.find('\0') == std::string_view::npos) {
         // UTF-16 of Latin text is valid UTF-8 too, but full of NUL bytes.
         encoding_ = Utf8;
     } else {
-        encoding_ = DetectEncoding(start.substr(0, SampleBytes));
+        encoding_ = DetectEncoding(start.substr(0, SampleBytes), utf8);
         fellBack_ = encoding_.empty();
         if (fellBack_)
             encoding_ = rule_.encoding;

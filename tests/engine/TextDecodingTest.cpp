@@ -185,7 +185,11 @@ TEST(TextDecoding, FallsBackWhenTheDetectorCannotDecideAndReadsEmptyTexts)
     const struct {
         std::string bytes;
         std::string utf8;
-    } undecided[] = {{"a\x80", "a\xE2\x82\xAC"}, {"d\xE9j\xE0 \x80", "d\xC3\xA9j\xC3\xA0 \xE2\x82\xAC"}};
+    } undecided[] = {
+        {"a\x80", "a\xE2\x82\xAC"},
+        {"d\xE9j\xE0 \x80", "d\xC3\xA9j\xC3\xA0 \xE2\x82\xAC"},
+        {"caf\xE9", "caf\xC3\xA9"},  // which the detector alone takes for UTF-8
+    };
     for (const auto& u : undecided) {
         const Decoded decoded = DecodeInBlocks(detect, u.bytes, 4096);
         EXPECT_TRUE(decoded.fellBack) << u.bytes;
