@@ -10,7 +10,7 @@
 namespace lexitally::cli {
 namespace {
 
-enum class Option { Help, Version, Words, Output, Locale, Format, Top, StopWords };
+enum class Option { Help, Version, Words, Output, Locale, Format, Top, StopWords, Encoding };
 
 struct LongOption {
     std::string_view name;
@@ -21,7 +21,7 @@ struct LongOption {
 constexpr LongOption LongOptions[] = {
     {"help", Option::Help, false},    {"version", Option::Version, false},     {"words", Option::Words, false},
     {"output", Option::Output, true}, {"locale", Option::Locale, true},        {"format", Option::Format, true},
-    {"top", Option::Top, true},       {"stop-words", Option::StopWords, true},
+    {"top", Option::Top, true},       {"stop-words", Option::StopWords, true}, {"encoding", Option::Encoding, true},
 };
 
 struct FormatName {
@@ -95,6 +95,9 @@ bool Apply(CommandLine& line, Option option, std::string value)
         break;
     case Option::StopWords:
         line.stopWords = std::move(value);
+        break;
+    case Option::Encoding:
+        line.encoding = std::move(value);
         break;
     }
     return true;

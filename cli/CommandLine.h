@@ -30,6 +30,7 @@ public:
     ResultsFormat format = ResultsFormat::Grid;
     std::optional<std::int64_t> top;       // none: every word; else at least 1
     std::optional<std::string> stopWords;  // the file that lists them
+    std::optional<std::string> encoding;   // none: UTF-8 bytes; else a name or "auto"
 };
 
 }  // namespace lexitally::cli

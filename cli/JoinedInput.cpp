@@ -14,7 +14,6 @@
 namespace lexitally::cli {
 namespace {
 
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 // Between two files, as the text box separates lines.
 constexpr std::string_view LineBreak = "\r\n";
 
@@ -94,32 +93,21 @@ void JoinedInput::Read(const std::vector<std::string>& names, const Take& take)
 
 void JoinedInput::ReadFrom(int fd, const std::string& shownName, const Take& take)
 {
-    // The first bytes are held back until they tell whether the file starts
-    // with a byte-order mark: a pipe may deliver them one at a time.
-    bool atStart = true;
-    std::size_t held = 0;
+    TextDecoding decoding(rule_);
     for (;;) {
-        const ssize_t got = read(fd, block_.get() + held, BlockSize - held);
+        const ssize_t got = read(fd, block_.get(), BlockSize);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             Fail(shownName, errno);
         }
-        held += static_cast<std::size_t>(got);
-        std::string_view bytes(block_.get(), held);
-        if (atStart) {
-            if (got != 0 && bytes.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(bytes))
-                continue;
-            atStart = false;
-            if (bytes.starts_with(ByteOrderMark))
-                bytes.remove_prefix(ByteOrderMark.size());
-        }
-        if (!bytes.empty())
-            take(bytes);
-        held = 0;
         if (got == 0)
-            return;
+            break;
+        decoding.Add(std::string_view(block_.get(), static_cast<std::size_t>(got)), take);
     }
+    decoding.Finish(take);
+    if (report_)
+        report_(shownName, decoding);
 }
 
 }  // namespace lexitally::cli

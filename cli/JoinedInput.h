@@ -7,18 +7,28 @@
 #include <string_view>
 #include <vector>
 
+#include "TextDecoding.h"
+
 namespace lexitally::cli {
 
 // The text of several files as if they had been pasted into the text box one
-// after another: a line break between two files, and a leading UTF-8
-// byte-order mark of each file left out, since it marks the encoding and is
-// no part of the text. Bytes are otherwise kept as they are.
+// after another: a line break between two files, each file read as UTF-8 by
+// the rule given (TextDecoding): by default its bytes are kept as they are,
+// but for a byte-order mark, which is left out, or decoded when it marks
+// UTF-16 or UTF-32.
 //
 // The text is handed on in pieces as it is read, never held whole: the
 // memory it takes is one block, whatever the size of the files.
 class JoinedInput {
 public:
     using Take = std::function<void(std::string_view piece)>;
+    // Told of each file once it is read: its name as messages show it, and
+    // how it was decoded.
+    using Report = std::function<void(const std::string& shownName, const TextDecoding& decoding)>;
+
+    explicit JoinedInput(TextDecoding::Rule rule = {}, Report report = {})
+        : rule_(std::move(rule)), report_(std::move(report))
+    {}
 
     // Reads the files in order ("-" is standard input) and hands the joined
     // text to `take`, piece by piece. Throws FileAccessError naming the first file
@@ -42,6 +52,8 @@ public:
 private:
     void ReadFrom(int fd, const std::string& shownName, const Take& take);
 
+    TextDecoding::Rule rule_;
+    Report report_;
     std::unique_ptr<char[]> block_;
 };
 

@@ -32,6 +32,8 @@
 #include "SaveGridToFile.h"
 #include "ShellQuoting.h"
 #include "StopWords.h"
+#include "TextDecoder.h"
+#include "TextDecoding.h"
 #include "UsageError.h"
 
 namespace {
@@ -51,9 +53,12 @@ constexpr std::size_t BytesPerWord = 6;
 // other file named by mistake (or an endless one, /dev/zero), which would
 // otherwise be read for as long as memory lasts.
 constexpr std::size_t MaxStopWordBytes = 64 * 1024 * 1024;
-// Longer locale names are shown cut short: a name that long is no locale,
-// and all of it would bury the message.
-constexpr std::size_t ShownLocaleBytes = 64;
+// Longer locale and encoding names are shown cut short: a name that long is
+// no locale, and all of it would bury the message.
+constexpr std::size_t ShownValueBytes = 64;
+constexpr std::string_view DetectEncoding = "auto";
+// When the detector cannot tell: the code page most legacy texts are in.
+constexpr std::string_view FallbackEncoding = "windows-1252";
 
 constexpr std::string_view HelpText =
     "Usage: lexitally-rank [OPTION]... [FILE]...\n"
@@ -62,9 +67,11 @@ constexpr std::string_view HelpText =
     "with its frequency and rank, most frequent first; two TABs between the\n"
     "columns, CR LF after every line. Equal frequencies do not share a rank.\n"
     "\n"
-    "The FILEs are read as UTF-8 text, one after another, as if pasted one after\n"
-    "another with a line break between them. With no FILE, or when FILE is -,\n"
-    "read standard input.\n"
+    "The FILEs are read one after another, as if pasted one after another with a\n"
+    "line break between them. With no FILE, or when FILE is -, read standard\n"
+    "input. A FILE that starts with a UTF-16 or UTF-32 byte-order mark is decoded\n"
+    "as such; else it is read as UTF-8, and bytes that are not UTF-8 are ranked\n"
+    "as they are (a line on standard error names the FILE).\n"
     "\n"
     "  -o, --output=FILE  write the results to FILE instead of standard output;\n"
     "                       FILE is replaced only once all of it is written;\n"
@@ -92,6 +99,15 @@ constexpr std::string_view HelpText =
     "                       ignored, accents kept; the words left are ranked\n"
     "                       1, 2, 3, ...; --words still counts the whole text;\n"
     "                       FILE may hold up to 64 MiB\n"
+    "      --encoding=NAME  read the FILEs in encoding NAME, any name ICU knows\n"
+    "                       (windows-1252, latin1, koi8-r, shift_jis, UTF-16LE,\n"
+    "                       ...); a byte-order mark still wins. Bytes NAME\n"
+    "                       cannot decode become U+FFFD, counted on standard\n"
+    "                       error. An unknown NAME is a usage error\n"
+    "      --encoding=auto  per FILE: a byte-order mark, else UTF-8 if its\n"
+    "                       start is UTF-8 without NUL bytes, else the encoding\n"
+    "                       ICU detects in its first 64 KiB (windows-1252 if\n"
+    "                       none); standard error names the choice\n"
     "  -h, --help         display this help and exit\n"
     "      --version      output version information and exit\n"
     "\n"
@@ -103,15 +119,33 @@ constexpr std::string_view HelpText =
 
 void PrintError(std::string_view message) { std::cerr << ProgramName << ": " << message << '\n'; }
 
-// A locale name, quoted, and cut short when long: 'aaa...aaa'... (200 bytes).
-std::string ShownLocale(std::string_view name)
+// A locale or encoding name, quoted, and cut short when long: 'aaa...aaa'... (200 bytes).
+std::string ShownValue(std::string_view name)
 {
-    if (name.size() <= ShownLocaleBytes)
+    if (name.size() <= ShownValueBytes)
         return Quoted(name);
-    std::size_t cut = ShownLocaleBytes;
+    std::size_t cut = ShownValueBytes;
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
         --cut;  // not inside a character
     return Quoted(name.substr(0, cut)) + "... (" + std::to_string(name.size()) + " bytes)";
+}
+
+std::string Bytes(std::uint64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
+
+// What the user should know of how a file was read: the encoding chosen for
+// it, when it was detected, and any bytes that were not text in it.
+void ReportDecoding(const std::string& shownName, const TextDecoding& decoding)
+{
+    if (decoding.Detected())
+        PrintError(shownName + ": read as " + decoding.Encoding() +
+                   (decoding.FellBack() ? " (the encoding could not be detected)" : ""));
+    const std::uint64_t undecodable = decoding.UndecodableBytes();
+    if (undecodable == 0)
+        return;
+    if (decoding.KeepsBytes())
+        PrintError(shownName + ": " + Bytes(undecodable) + " not valid UTF-8, ranked as bytes; try --encoding=auto");
+    else
+        PrintError(shownName + ": " + Bytes(undecodable) + " not valid in " + decoding.Encoding() + ", read as U+FFFD");
 }
 
 int UsageFailure(std::string_view message)
@@ -163,20 +197,29 @@ int Rank(const CommandLine& line)
         // value, punctuation ignored) or even the strength, which stays that
         // of the window: case ignored, accents kept.
         if (Collator::HasKeywords(*line.locale))
-            return UsageFailure("invalid argument " + ShownLocale(*line.locale) +
+            return UsageFailure("invalid argument " + ShownValue(*line.locale) +
                                 " for '--locale': keywords (@key=value) and extensions (-u-, -x-) are not taken");
         // ICU would quietly rank by the root collation instead.
         if (!Collator::IsKnownLocale(*line.locale))
-            return UsageFailure("unknown locale " + ShownLocale(*line.locale));
+            return UsageFailure("unknown locale " + ShownValue(*line.locale));
         chosen = std::make_unique<Collator>(*line.locale);
     } else {
         std::optional<Collator::LocaleSetting> unusable;
         chosen = Collator::ForUserLocale(&unusable);
         if (unusable)
-            PrintError(unusable->variable + ": cannot use locale " + ShownLocale(unusable->value) +
+            PrintError(unusable->variable + ": cannot use locale " + ShownValue(unusable->value) +
                        "; using the root collation");
     }
     const Collator& collator = *chosen;
+
+    TextDecoding::Rule rule;
+    if (line.encoding == DetectEncoding) {
+        rule = {TextDecoding::Rule::Kind::Detected, std::string(FallbackEncoding)};
+    } else if (line.encoding) {
+        if (!TextDecoder::IsKnownEncoding(*line.encoding))
+            return UsageFailure("unknown encoding " + ShownValue(*line.encoding));
+        rule = {TextDecoding::Rule::Kind::Named, *line.encoding};
+    }
 
     const std::vector<std::string> names = line.inputs.empty() ? std::vector<std::string>{"-"} : line.inputs;
     StopWords stopWords(collator);
@@ -210,7 +253,7 @@ int Rank(const CommandLine& line)
     // over the same text in the window, which nobody cancels or edits.
     PiecewiseRanking ranking(collator, static_cast<std::int64_t>(expectedBytes / BytesPerWord));
     {
-        JoinedInput input;  // its block goes before the ranking needs room
+        JoinedInput input(rule, ReportDecoding);  // its block goes before the ranking needs room
         input.Read(names, [&](std::string_view piece) { ranking.Add(piece); });
     }
     // As a fresh window's, which an empty text leaves as it is; the other

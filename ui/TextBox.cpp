@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -25,12 +24,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <unistd.h>
 
-#include "Exception.h"
-#include "FileFailure.h"
 #include "TextBoxAccessible.h"
+#include "TextFileLoader.h"
 
 namespace lexitally {
 
@@ -153,8 +149,6 @@ int Utf16Length(const char* bytes, qsizetype size)
     return units;
 }
 
-std::string Local(const QString& path) { return path.toStdString(); }
-
 // Files named by a drop or paste that can be read here; a network address is
 // not one of them.
 QStringList LocalFiles(const QMimeData& source)
@@ -172,8 +166,9 @@ bool OnlyRemoteFiles(const QMimeData& source) { return source.hasUrls() && Local
 
 }  // namespace
 
-TextBox::TextBox(QWidget* parent) : QAbstractScrollArea(parent)
+TextBox::TextBox(QWidget* parent) : QAbstractScrollArea(parent), loader_(new TextFileLoader(this))
 {
+    connect(loader_, &TextFileLoader::Loaded, this, [this](const QByteArray& utf8) { InsertUtf8(utf8); });
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -1097,7 +1092,7 @@ QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const
     }
 }
 
-// Dropped files and text. The files are read here, on the GUI thread.
+// Dropped files and text. The files are read by the loader, off the GUI thread.
 
 bool TextBox::AcceptsDrag(const QMimeData& data)
 {
@@ -1135,44 +1130,9 @@ void TextBox::dropEvent(QDropEvent* event)
         InsertFromMimeData(source);
         return;
     }
-    // Every file is read before any is inserted: a failure inserts nothing.
-    QString text;
-    for (const QString& file : LocalFiles(source))
-        text += ReadTextFile(file);
-    InsertAtCaret(BoxText(text), Step::Separate);
-}
-
-QString TextBox::ReadTextFile(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            throw FileError(FileErrorCode::FileNotFound, "File not found");
-        RaiseFileFailure(errno);
-    }
-    QByteArray bytes;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            RaiseFileFailure(error);
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
-    }
-    ::close(fd);
-
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (bytes.isEmpty() || bytes.contains('\0') || decoder.hasError())
-        throw Exception("\"" + Local(QFileInfo(path).fileName()) + "\" holds no text");
-    return text;
+    // Read on the loader's thread; the text comes to the caret through
+    // InsertUtf8 once every file is read, and a failure inserts nothing.
+    loader_->Load(LocalFiles(source));
 }
 
 }  // namespace lexitally

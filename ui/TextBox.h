@@ -18,6 +18,8 @@ class QTextLayout;
 
 namespace lexitally {
 
+class TextFileLoader;
+
 // The text box the words are ranked from. It holds its text as the ranking
 // reads it, UTF-8 with CR LF between lines, and hands it over without a copy.
 // Its cost follows what is on the screen, not the size of the text: the text
@@ -25,7 +27,8 @@ namespace lexitally {
 // anywhere when there is none), only the pieces on the screen are laid out,
 // by QTextLayout, and a height map of measured and estimated rows places the
 // scroll bar. U+2028 and U+2029 are characters of a line, as for the ranking.
-// Takes local text files dropped on it from a file manager as their text.
+// Takes local text files dropped on it from a file manager as their text,
+// read by a TextFileLoader while the window goes on.
 // Pasting never reads a file: a list of files on the clipboard is pasted as
 // their names, as any editor does; a dropped address that is not a local file
 // is refused.
@@ -66,11 +69,6 @@ public:
     // The screen rows the text takes, and how many of them were laid out.
     std::int64_t RowCount() const { return rows_.TotalRows(); }
     std::int64_t LaidOutCharacters() const { return laidOut_; }
-
-    // The text of a file to be dropped: its bytes as UTF-8. Fails with the
-    // file failure of the reason when it cannot be read, or with a failure
-    // naming the file when it holds no text (a NUL byte, invalid UTF-8).
-    static QString ReadTextFile(const QString& path);
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -182,6 +180,8 @@ private:
 
     std::vector<Edit> history_;
     std::size_t done_ = 0;
+
+    TextFileLoader* loader_;
     std::uint64_t revision_ = 1;
 };
 

@@ -32,11 +32,13 @@
 #include <unistd.h>
 
 #include "Collator.h"
+#include "EncodedTexts.h"
 #include "FakeWindow.h"
 #include "FileDescriptor.h"
 #include "RankingRun.h"
 #include "SaveGridToFile.h"
 #include "TestFiles.h"
+#include "Utf8Validator.h"
 
 namespace lexitally {
 namespace {
@@ -270,12 +272,13 @@ TEST_F(RankCommandLine, WritesWhatTheWindowSavesForTheJoinedText)
          bom + "beta",
          "alpha\r\nbeta\r\nx " + bom + "y",
          "words: 4"},
+        // Not FF FE at the start, which marks UTF-16LE.
         {"invalid UTF-8 is ranked by its bytes",
-         {{"a.txt", "\xFF\xFE ok \xFF\xFE \xC3"}},
+         {{"a.txt", "\xFF\xFD ok \xFF\xFD \xC3"}},
          {"a.txt"},
          "",
-         "\xFF\xFE ok \xFF\xFE \xC3",
-         "words: 4"},
+         "\xFF\xFD ok \xFF\xFD \xC3",
+         "lexitally-rank: a.txt: 5 bytes not valid UTF-8, ranked as bytes; try --encoding=auto\nwords: 4"},
         {"an empty file still brings its line break",
          {{"a.txt", ""}, {"b.txt", "x"}},
          {"a.txt", "b.txt"},
@@ -638,6 +641,132 @@ TEST_F(RankCommandLine, KeepsWordsApartThatDifferInBytesThatAreNotUtf8)
               "x\x80\t\t1\t\t5\r\n");
 }
 
+// A text in another encoding, named or detected, or marked by a byte-order
+// mark, ranks exactly as the same text in UTF-8.
+TEST_F(RankCommandLine, RanksTextsInAnyEncodingAsTheirUtf8)
+{
+    const std::string marks[][2] = {{"UTF-16LE", "\xFF\xFE"},
+                                    {"UTF-16BE", "\xFE\xFF"},
+                                    {"UTF-32LE", std::string("\xFF\xFE\0\0", 4)},
+                                    {"UTF-32BE", std::string("\0\0\xFE\xFF", 4)}};
+    for (const encoded::Prose& prose : encoded::SampleProse()) {
+        const Outcome expected = Run({.args = {Put("utf8.txt", prose.utf8).string()}});
+        ASSERT_EQ(expected.status, 0);
+        ASSERT_GT(expected.out.size(), 200U);
+        for (const std::string_view encoding : prose.encodings) {
+            SCOPED_TRACE(std::string(prose.name) + " in " + std::string(encoding));
+            const std::string bytes = encoded::Encode(prose.utf8, encoding);
+            Put("text.txt", bytes);
+            const Outcome named = Run({.args = {"--encoding=" + std::string(encoding), "text.txt"}});
+            EXPECT_EQ(named.status, 0);
+            EXPECT_TRUE(named.out == expected.out);
+            EXPECT_EQ(named.err, "");
+            if (std::ranges::find(prose.detectable, encoding) != prose.detectable.end()) {
+                const Outcome detected = Run({.args = {"--encoding", "auto"}, .input = bytes});
+                EXPECT_EQ(detected.status, 0);
+                EXPECT_TRUE(detected.out == expected.out) << detected.err;
+                EXPECT_TRUE(detected.err.starts_with("lexitally-rank: standard input: read as ")) << detected.err;
+            }
+        }
+        // A byte-order mark is read without being asked, whatever is asked.
+        for (const auto& [encoding, mark] : marks) {
+            SCOPED_TRACE(std::string(prose.name) + " in " + encoding + " with its mark");
+            Put("marked.txt", mark + encoded::Encode(prose.utf8, encoding));
+            for (const std::vector<std::string>& options :
+                 {std::vector<std::string>{}, {"--encoding=koi8-r"}, {"--encoding=auto"}}) {
+                std::vector<std::string> args = options;
+                args.push_back("marked.txt");
+                const Outcome outcome = Run({.args = args});
+                EXPECT_EQ(outcome.status, 0);
+                EXPECT_TRUE(outcome.out == expected.out);
+                EXPECT_EQ(outcome.err, options == std::vector<std::string>{"--encoding=auto"}
+                                           ? "lexitally-rank: marked.txt: read as " + encoding + "\n"
+                                           : "");
+            }
+        }
+    }
+}
+
+TEST_F(RankCommandLine, SaysWhatWasNotTextAndRefusesUnknownEncodings)
+{
+    struct Case {
+        std::string what;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::string header = "Word\t\tFrequency\t\tRank\r\n";
+    const Case cases[] = {
+        {"valid UTF-8 without the option says nothing",
+         {},
+         "caf\xC3\xA9 CAF\xC3\x89",
+         0,
+         header + "CAF\xC3\x89\t\t2\t\t1\r\n",
+         ""},
+        {"bytes that are not UTF-8 are ranked as today, and named",
+         {},
+         "x\xFF x\xFE x\xE9 X\xC3\n",
+         0,
+         header + "x\xFF\t\t1\t\t1\r\nx\xFE\t\t1\t\t2\r\nx\xE9\t\t1\t\t3\r\nX\xC3\t\t1\t\t4\r\n",
+         "lexitally-rank: standard input: 4 bytes not valid UTF-8, ranked as bytes; try --encoding=auto\n"},
+        {"a code page by an alias: one word in two cases",
+         {"--encoding=cp1252"},
+         "caf\xE9 CAF\xC9",
+         0,
+         header + "CAF\xC3\x89\t\t2\t\t1\r\n",
+         ""},
+        {"a byte the code page leaves out",
+         {"--encoding=windows-1253"},
+         "a\xFF a\xFF",
+         0,
+         header + "a\xEF\xBF\xBD\t\t2\t\t1\r\n",
+         "lexitally-rank: standard input: 2 bytes not valid in windows-1253, read as U+FFFD\n"},
+        {"UTF-16 with an odd number of bytes",
+         {"--encoding=UTF-16LE"},
+         std::string("h\0i\0!", 5),
+         0,
+         header + "hi\xEF\xBF\xBD\t\t1\t\t1\r\n",
+         "lexitally-rank: standard input: 1 byte not valid in UTF-16LE, read as U+FFFD\n"},
+        {"auto on valid UTF-8",
+         {"--encoding=auto"},
+         "a b a",
+         0,
+         header + "a\t\t2\t\t1\r\nb\t\t1\t\t2\r\n",
+         "lexitally-rank: standard input: read as UTF-8\n"},
+        {"an unknown encoding",
+         {"--encoding=no-such", "-o", "out.txt"},
+         "a",
+         2,
+         "",
+         "lexitally-rank: unknown encoding 'no-such'\n" + Usage},
+        {"an empty encoding",
+         {"--encoding=", "-o", "out.txt"},
+         "a",
+         2,
+         "",
+         "lexitally-rank: unknown encoding ''\n" + Usage},
+        {"no encoding",
+         {"--encoding"},
+         "a",
+         2,
+         "",
+         "lexitally-rank: option '--encoding' requires an argument\n" + Usage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = Run({.args = c.args, .input = c.input});
+        EXPECT_EQ(outcome.status, c.status);
+        if (c.status == 0)
+            EXPECT_EQ(outcome.out, c.out);
+        else
+            EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_FALSE(fs::exists(work_ / "out.txt"));
+    }
+}
+
 // Every format, byte for byte, to standard output and through -o; --top
 // and --stop-words keep the ranking's order and ties and number the rows
 // left 1, 2, 3, ...
@@ -725,7 +854,13 @@ TEST_F(RankCommandLine, WritesEachFormatWithTopAndStopWords)
         SCOPED_TRACE(c.what);
         const Outcome toStandardOutput = Run({.args = c.args, .input = c.text});
         EXPECT_EQ(toStandardOutput.status, 0) << toStandardOutput.err;
-        EXPECT_EQ(toStandardOutput.err, "");
+        // Bytes that are not UTF-8 are named, and ranked all the same.
+        if (Utf8Validator::IsValid(c.text, true))
+            EXPECT_EQ(toStandardOutput.err, "");
+        else
+            EXPECT_TRUE(toStandardOutput.err.starts_with("lexitally-rank: standard input: ") &&
+                        toStandardOutput.err.ends_with(" not valid UTF-8, ranked as bytes; try --encoding=auto\n"))
+                << toStandardOutput.err;
         EXPECT_EQ(toStandardOutput.out, c.expected);
 
         Put("out.txt", "results of an earlier run\r\n");

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,8 +26,14 @@
 #include <memory>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include "AboutWindow.h"
 #include "Application.h"
+#include "EncodedTexts.h"
 #include "Exception.h"
 #include "HelpWindow.h"
 #include "MainWindow.h"
@@ -34,6 +41,7 @@
 #include "ResultsModel.h"
 #include "TableRows.h"
 #include "TextBox.h"
+#include "TextFileLoader.h"
 #include "WindowParts.h"
 
 using namespace lexitally;
@@ -605,48 +613,196 @@ private slots:
     {
         QTemporaryDir dir;
         const QString good = dir.filePath(QStringLiteral("good.txt"));
-        const QString binary = dir.filePath(QStringLiteral("binary.bin"));
         {
             QFile f(good);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("caf\xC3\xA9 au lait\n");
         }
-        {
-            QFile f(binary);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray("MZ\0\0\x90", 5));
-        }
-        PartOf<TextBox>(*window_, "textBox")->clear();
+        auto* box = PartOf<TextBox>(*window_, "textBox");
+        box->clear();
         QMimeData drop;
         drop.setUrls({QUrl::fromLocalFile(good)});
         QMimeData remote;
         remote.setUrls({QUrl(QStringLiteral("https://example.com/a.txt"))});
-        QVERIFY(accepts(*PartOf<TextBox>(*window_, "textBox"), drop));
-        QVERIFY(!accepts(*PartOf<TextBox>(*window_, "textBox"), remote));
-        dropInto(*PartOf<TextBox>(*window_, "textBox"), drop);
-        QCOMPARE(PartOf<TextBox>(*window_, "textBox")->PlainText(), QStringLiteral("caf\u00E9 au lait\n"));
+        QVERIFY(accepts(*box, drop));
+        QVERIFY(!accepts(*box, remote));
+        dropInto(*box, drop);
+        QTRY_COMPARE(box->PlainText(), QStringLiteral("caf\u00E9 au lait\n"));
         // A network address is no file to read: dropped anyway, it is ignored.
-        dropInto(*PartOf<TextBox>(*window_, "textBox"), remote);
-        QCOMPARE(PartOf<TextBox>(*window_, "textBox")->PlainText(), QStringLiteral("caf\u00E9 au lait\n"));
+        dropInto(*box, remote);
+        QCOMPARE(box->PlainText(), QStringLiteral("caf\u00E9 au lait\n"));
+    }
 
-        const struct {
-            QString path;
-            QString failure;
-        } failures[] = {
-            {binary, "\"binary.bin\" holds no text"},
-            {dir.filePath("missing.txt"), "File not found"},
-        };
-        for (const auto& f : failures) {
-            QMimeData bad;
-            bad.setUrls({QUrl::fromLocalFile(f.path)});
-            try {
-                dropInto(*PartOf<TextBox>(*window_, "textBox"), bad);
-                QFAIL("no failure");
-            } catch (const Exception& e) {
-                QCOMPARE(QString::fromStdString(e.what()), f.failure);
+    // Files in other encodings show their characters, as lexitally-rank's
+    // --encoding=auto reads them; Windows-1252 when nothing can be told.
+    void droppedFilesAreDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        const QString notepad = QStringLiteral("caf\u00E9 CAF\u00C9\nhello");
+        const std::string notepadUtf8 = notepad.toStdString();
+        QTest::newRow("UTF-16LE with its mark, as Notepad saves \"Unicode\"")
+            << QByteArray::fromStdString("\xFF\xFE" + encoded::Encode(notepadUtf8, "UTF-16LE")) << notepad;
+        QTest::newRow("UTF-16BE with its mark")
+            << QByteArray::fromStdString("\xFE\xFF" + encoded::Encode(notepadUtf8, "UTF-16BE")) << notepad;
+        QTest::newRow("UTF-32LE with its mark")
+            << QByteArray::fromStdString(std::string("\xFF\xFE\0\0", 4) + encoded::Encode(notepadUtf8, "UTF-32LE"))
+            << notepad;
+        QTest::newRow("UTF-8 with its mark") << QByteArray::fromStdString("\xEF\xBB\xBF" + notepadUtf8) << notepad;
+        QTest::newRow("too short to detect: Windows-1252")
+            << QByteArray("d\xE9j\xE0 \x80") << QStringLiteral("d\u00E9j\u00E0 \u20AC");
+        for (const encoded::Prose& prose : encoded::SampleProse()) {
+            const QString text =
+                QString::fromStdString(prose.utf8).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            for (const std::string_view encoding : prose.detectable) {
+                QTest::addRow("%s in %s", prose.name.data(), std::string(encoding).c_str())
+                    << QByteArray::fromStdString(encoded::Encode(prose.utf8, encoding)) << text;
             }
-            QCOMPARE(PartOf<TextBox>(*window_, "textBox")->PlainText(), QStringLiteral("caf\u00E9 au lait\n"));
         }
+    }
+    void droppedFilesAreDecoded()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("text.txt"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        auto* box = PartOf<TextBox>(*window_, "textBox");
+        box->clear();
+        QMimeData drop;
+        drop.setUrls({QUrl::fromLocalFile(path)});
+        dropInto(*box, drop);
+        QTRY_VERIFY(!box->PlainText().isEmpty());
+        QCOMPARE(box->PlainText(), text);
+        QVERIFY(!box->PlainText().contains(QChar(0)));
+    }
+
+    // What cannot be read as text gets the failure box, at once, and the
+    // text stays as it was: a named pipe nobody writes to and an endless
+    // device included.
+    void droppedNonTextGetsTheFailureBox_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("binary") << "binary"
+                                << "\"binary.bin\" holds no text";
+        QTest::newRow("empty file") << "empty"
+                                    << "\"empty.txt\" holds no text";
+        QTest::newRow("missing file") << "missing"
+                                      << "File not found";
+        QTest::newRow("folder") << "folder"
+                                << "\"folder\" is a folder, not a text file";
+        QTest::newRow("named pipe") << "fifo"
+                                    << "\"fifo\" is a named pipe, not a text file";
+        QTest::newRow("socket") << "socket"
+                                << "\"socket\" is a socket, not a text file";
+        QTest::newRow("/dev/zero") << "zero"
+                                   << "\"zero\" is a device, not a text file";
+        QTest::newRow("good file with a FIFO") << "good and fifo"
+                                               << "\"fifo\" is a named pipe, not a text file";
+    }
+    void droppedNonTextGetsTheFailureBox()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        QStringList paths;
+        const auto write = [&](const char* name, const QByteArray& bytes) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            paths << f.fileName();
+        };
+        if (kind == QLatin1String("binary")) {
+            write("binary.bin", QByteArray("MZ\0\0\x90", 5));
+        } else if (kind == QLatin1String("empty")) {
+            write("empty.txt", QByteArray());
+        } else if (kind == QLatin1String("missing")) {
+            paths << dir.filePath(QStringLiteral("missing.txt"));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+            paths << dir.filePath(QStringLiteral("folder"));
+        } else if (kind.endsWith(QLatin1String("fifo"))) {
+            if (kind.startsWith(QLatin1String("good")))
+                write("good.txt", "words");
+            paths << dir.filePath(QStringLiteral("fifo"));
+            QCOMPARE(::mkfifo(QFile::encodeName(paths.back()).constData(), 0600), 0);
+        } else if (kind == QLatin1String("socket")) {
+            paths << dir.filePath(QStringLiteral("socket"));
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            qstrncpy(address.sun_path, QFile::encodeName(paths.back()).constData(), sizeof address.sun_path);
+            QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            ::close(fd);
+        } else {
+            paths << QStringLiteral("/dev/zero");
+        }
+        auto* box = PartOf<TextBox>(*window_, "textBox");
+        box->setPlainText(QStringLiteral("kept"));
+        QStringList shown;
+        TheApplication().Boxes().PlayNext([&](QMessageBox& shownBox) {
+            shown << shownBox.text();
+            shownBox.button(QMessageBox::Ok)->click();
+        });
+        QMimeData drop;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        drop.setUrls(urls);
+        dropInto(*box, drop);
+        // The box shows CR as a line break.
+        QTRY_COMPARE(shown,
+                     QStringList{Application::FailureText(Exception(failure.toStdString())).replace(u'\r', u'\n')});
+        QCOMPARE(box->PlainText(), QStringLiteral("kept"));
+    }
+
+    // A large file being read: Escape drops it, and a new drop replaces it.
+    void droppedFileReadingCanBeCancelled()
+    {
+        QTemporaryDir dir;
+        const QString large = dir.filePath(QStringLiteral("large.txt"));
+        const QString small = dir.filePath(QStringLiteral("small.txt"));
+        {
+            QFile f(large);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            const QByteArray line = QByteArrayLiteral("some words of a long text\n").repeated(40000);
+            for (int i = 0; i < 20; ++i)
+                f.write(line);
+            QFile g(small);
+            QVERIFY(g.open(QIODevice::WriteOnly));
+            g.write("small");
+        }
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        auto* box = PartOf<TextBox>(*window_, "textBox");
+        box->setPlainText(QStringLiteral("kept"));
+        box->setFocus();
+        QMimeData largeDrop;
+        largeDrop.setUrls({QUrl::fromLocalFile(large)});
+        QMimeData smallDrop;
+        smallDrop.setUrls({QUrl::fromLocalFile(small)});
+
+        auto* loader = box->findChild<TextFileLoader*>();
+        QVERIFY(loader != nullptr);
+        dropInto(*box, largeDrop);
+        QVERIFY(loader->Loading());
+        QTest::keyClick(box, Qt::Key_Escape);
+        // Read whole, the file would take seconds to arrive.
+        QTRY_VERIFY_WITH_TIMEOUT(!loader->Loading(), 30000);
+        QTest::qWait(100);
+        QCOMPARE(box->PlainText(), QStringLiteral("kept"));
+
+        // Inserted where it was dropped: at the start.
+        dropInto(*box, largeDrop);
+        dropInto(*box, smallDrop);
+        QTRY_COMPARE(box->PlainText(), QStringLiteral("smallkept"));
+        QVERIFY(!loader->Loading());
+        QTest::qWait(100);
+        QCOMPARE(box->PlainText(), QStringLiteral("smallkept"));
     }
 
     // How the program ends, each in a child process.

@@ -1,0 +1,175 @@
+#include "TextFileLoader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QShortcut>
+#include <QWidget>
+
+#include <cerrno>
+#include <exception>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "EncodingDetection.h"
+#include "Exception.h"
+#include "FileFailure.h"
+#include "TextDecoding.h"
+
+namespace lexitally {
+namespace {
+
+constexpr std::size_t BlockSize = 256 * 1024;
+// When the detector cannot tell: the code page most legacy texts are in.
+constexpr char FallbackEncoding[] = "windows-1252";
+
+std::string Shown(const QString& path) { return "\"" + QFileInfo(path).fileName().toStdString() + "\""; }
+
+// What a file that is no regular file is, as the user names it.
+const char* KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "a device";
+}
+
+[[noreturn]] void RefuseKind(const QString& path, mode_t mode)
+{
+    throw Exception(Shown(path) + " is " + KindOf(mode) + ", not a text file");
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { ::close(fd_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The text of the file at `path` as UTF-8, appended to `text`; false when
+// cancelled first.
+bool AppendText(const QString& path, const std::atomic<bool>& cancelled, QByteArray& text)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat status = {};
+        if (error == ENOENT)
+            throw FileError(FileErrorCode::FileNotFound, "File not found");
+        if (::stat(name.constData(), &status) == 0 && !S_ISREG(status.st_mode))
+            RefuseKind(path, status.st_mode);  // a socket cannot be opened at all
+        RaiseFileFailure(error);
+    }
+    const Descriptor file(fd);
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0)
+        RaiseFileFailure(errno);
+    if (!S_ISREG(status.st_mode))
+        RefuseKind(path, status.st_mode);
+
+    const qsizetype start = text.size();
+    TextDecoding decoding({TextDecoding::Rule::Kind::Detected, FallbackEncoding});
+    const auto take = [&](std::string_view piece) { text.append(piece.data(), static_cast<qsizetype>(piece.size())); };
+    const auto block = std::make_unique_for_overwrite<char[]>(BlockSize);
+    bool marked = false;
+    for (bool first = true;; first = false) {
+        if (cancelled.load(std::memory_order_relaxed))
+            return false;
+        const ssize_t got = ::read(fd, block.get(), BlockSize);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            RaiseFileFailure(errno);
+        if (got == 0)
+            break;
+        if (first)
+            marked = !ByteOrderMarkAt(std::string_view(block.get(), static_cast<std::size_t>(got))).encoding.empty();
+        decoding.Add(std::string_view(block.get(), static_cast<std::size_t>(got)), take);
+    }
+    decoding.Finish(take);
+    // Bytes with NULs are taken for UTF-16 or UTF-32 when they have no mark;
+    // when some of them are no character there either, they are no text
+    // (an executable, an image) but what the detector made of them.
+    const bool unicodeGuess =
+        !marked && (decoding.Encoding().starts_with("UTF-16") || decoding.Encoding().starts_with("UTF-32"));
+    if (text.size() == start || text.indexOf('\0', start) >= 0 || (unicodeGuess && decoding.UndecodableBytes() > 0))
+        throw Exception(Shown(path) + " holds no text");
+    return true;
+}
+
+}  // namespace
+
+TextFileLoader::TextFileLoader(QWidget* watched) : QObject(watched), watched_(watched) {}
+
+TextFileLoader::~TextFileLoader() { Cancel(); }
+
+void TextFileLoader::Load(const QStringList& paths)
+{
+    Cancel();
+    if (escape_ == nullptr && watched_) {
+        escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), watched_->window());
+        connect(escape_, &QShortcut::activated, this, &TextFileLoader::Cancel);
+    }
+    if (escape_ != nullptr)
+        escape_->setEnabled(true);
+    loading_ = true;
+
+    const std::uint64_t generation = ++generation_;
+    cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    worker_ = std::jthread([this, paths, generation, cancelled = cancelled_] {
+        auto text = std::make_shared<QByteArray>();
+        std::exception_ptr failure;
+        try {
+            for (const QString& path : paths) {
+                if (!AppendText(path, *cancelled, *text))
+                    return;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Back on the thread of the window; a load cancelled meanwhile has
+        // been joined before another began, so `this` is alive.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, text, failure] {
+                if (generation != generation_ || !loading_)
+                    return;
+                Finished();
+                if (failure)
+                    std::rethrow_exception(failure);
+                emit Loaded(*text);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TextFileLoader::Cancel()
+{
+    if (cancelled_)
+        cancelled_->store(true);
+    if (worker_.joinable())
+        worker_.join();
+    if (loading_)
+        Finished();
+}
+
+void TextFileLoader::Finished()
+{
+    loading_ = false;
+    if (escape_ != nullptr)
+        escape_->setEnabled(false);
+}
+
+}  // namespace lexitally

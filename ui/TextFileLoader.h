@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QShortcut>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class QWidget;
+
+namespace lexitally {
+
+// Reads the text files dropped on a text box on a thread of its own, so that
+// the window goes on answering however large or slow they are, and hands
+// their text on as UTF-8.
+//
+// Only regular files are read: a folder, a named pipe, a device or a socket
+// is refused before a byte is read (a named pipe is opened without waiting
+// for a writer). Each file is decoded as lexitally-rank's --encoding=auto
+// does (a byte-order mark; else UTF-8 when its start is UTF-8 without NUL
+// bytes; else the encoding ICU detects), with Windows-1252 when the detector
+// cannot decide. A file that holds nothing, or a NUL character once decoded,
+// or that passes for UTF-16 or UTF-32 without a mark but is not valid there,
+// holds no text.
+//
+// A new load cancels the one under way, and so does Escape in the watched
+// widget's window while one is under way.
+class TextFileLoader : public QObject {
+    Q_OBJECT
+
+public:
+    // `watched`'s window takes Escape to cancel a load under way.
+    explicit TextFileLoader(QWidget* watched);
+    ~TextFileLoader() override;
+
+    // Starts reading `paths`, one after another. Either Loaded comes with
+    // their joined text, or the failure of the first that cannot be read is
+    // thrown into the event loop, where the application reports it; nothing
+    // comes after Cancel.
+    void Load(const QStringList& paths);
+    void Cancel();
+    bool Loading() const { return loading_; }
+
+signals:
+    void Loaded(const QByteArray& utf8);
+
+private:
+    void Finished();
+
+    QPointer<QWidget> watched_;
+    QPointer<QShortcut> escape_;  // a child of the window, which may go first
+    bool loading_ = false;
+    // Which load a result belongs to: one cancelled may still have posted its own.
+    std::uint64_t generation_ = 0;
+    std::shared_ptr<std::atomic<bool>> cancelled_;
+    std::jthread worker_;
+};
+
+}  // namespace lexitally
