@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ResultsFormat.h"
+#include "WordRule.h"
 
 namespace lexitally::cli {
 
@@ -30,6 +31,11 @@ public:
     ResultsFormat format = ResultsFormat::Grid;
     std::optional<std::int64_t> top;       // none: every word; else at least 1
     std::optional<std::string> stopWords;  // the file that lists them
+    WordRule wordRule = WordRule::Classic;
+    std::int64_t phraseLength = 1;  // --ngrams: 1 to MaxPhraseLength
+    std::int64_t minCount = 1;
+
+    static constexpr std::int64_t MaxPhraseLength = 9;
 };
 
 }  // namespace lexitally::cli

@@ -52,13 +52,16 @@ std::size_t JoinedInput::ExpectedSize(const std::vector<std::string>& names)
     return expected;
 }
 
-void JoinedInput::Read(const std::vector<std::string>& names, const Take& take)
+void JoinedInput::Read(const std::vector<std::string>& names, const Take& take, const FileEnded& fileEnded)
 {
     if (!block_)
         block_ = std::make_unique_for_overwrite<char[]>(BlockSize);
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
+            if (fileEnded)
+                fileEnded();
             take(LineBreak);
+        }
         const std::string& name = names[i];
         if (IsStandardInput(name)) {
             ReadFrom(STDIN_FILENO, std::string(StandardInputName), take);

@@ -82,6 +82,20 @@ constexpr std::string_view HelpText =
     "                       the end of the line), matched as words are: case\n"
     "                       ignored, accents kept; the words left are ranked\n"
     "                       1, 2, 3, ...; --words still counts the whole text\n"
+    "      --word-rule=RULE  what makes a word:\n"
+    "                       classic  a run of characters between spaces, TABs,\n"
+    "                                line breaks and ASCII punctuation but \"!\", as\n"
+    "                                \"Rank!\" takes them (the default)\n"
+    "                       unicode  a word by the Unicode word rules for the\n"
+    "                                locale (UAX #29, with dictionaries for\n"
+    "                                Chinese, Japanese, Thai, ...): \"don't\" is\n"
+    "                                one word, \"e-mail\" two; punctuation,\n"
+    "                                symbols and emoji are no words\n"
+    "      --ngrams=N     rank runs of N consecutive words (1 to 9), joined by\n"
+    "                       one space; a run does not go from one FILE into the\n"
+    "                       next, and one with a stop word in it is left out\n"
+    "                       (1, the default: words)\n"
+    "      --min-count=N  leave out the words that occur fewer than N times\n"
     "  -h, --help         display this help and exit\n"
     "      --version      output version information and exit\n"
     "\n"
@@ -164,19 +178,21 @@ int Rank(const CommandLine& line)
             return UsageFailure("'--stop-words' and the text cannot both come from standard input");
         std::string listed;
         JoinedInput().Read({*line.stopWords}, [&](std::string_view piece) { listed.append(piece); });
-        stopWords.AddFrom(listed);
+        stopWords.AddFrom(listed, line.wordRule);
     }
-    ResultsSelection selection{.stopWords = &stopWords};
+    ResultsSelection selection{.stopWords = &stopWords, .minCount = line.minCount, .phrases = line.phraseLength > 1};
     if (line.top)
         selection.top = *line.top;
 
     const std::size_t expectedBytes = JoinedInput::ExpectedSize(names);
     // The text is ranked as it is read, so it is never held whole: a run
     // over the same text in the window, which nobody cancels or edits.
-    PiecewiseRanking ranking(collator, static_cast<std::int64_t>(expectedBytes / BytesPerWord));
+    PiecewiseRanking ranking(collator, static_cast<std::int64_t>(expectedBytes / BytesPerWord), line.wordRule,
+                             static_cast<std::size_t>(line.phraseLength));
     {
         JoinedInput input;  // its block goes before the ranking needs room
-        input.Read(names, [&](std::string_view piece) { ranking.Add(piece); });
+        input.Read(
+            names, [&](std::string_view piece) { ranking.Add(piece); }, [&] { ranking.EndOfFile(); });
     }
     // As a fresh window's, which an empty text leaves as it is; the other
     // formats then have no word to write.

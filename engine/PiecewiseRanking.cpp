@@ -6,13 +6,30 @@
 
 namespace lexitally {
 
-PiecewiseRanking::PiecewiseRanking(const Collator& collator, std::int64_t expectedWords)
+PiecewiseRanking::PiecewiseRanking(const Collator& collator, std::int64_t expectedWords, WordRule rule,
+                                   std::size_t phraseLength)
     : counts_(collator, expectedWords)
-{}
+{
+    if (rule == WordRule::Unicode)
+        splitter_ = std::make_unique<UnicodeWordSplitter>(collator.LocaleId());
+    if (phraseLength > 1)
+        phrases_.emplace(phraseLength);
+}
 
 void PiecewiseRanking::Record(std::string_view word, const char* readableEnd)
 {
+    if (phrases_) {
+        RecordPhrase(word);
+        return;
+    }
     counts_.Record(word, ++sequence_, readableEnd);
+}
+
+void PiecewiseRanking::RecordPhrase(std::string_view word)
+{
+    const std::string_view phrase = phrases_->Add(word);
+    if (!phrase.empty())
+        counts_.Record(phrase, ++sequence_);
 }
 
 // A word that several pieces made up may be long (a text with no delimiter
@@ -23,7 +40,7 @@ constexpr std::size_t KeepFrom = 64 * 1024;
 void PiecewiseRanking::RecordUnfinished()
 {
     const std::string_view word = unfinished_.View();
-    if (word.size() < KeepFrom) {
+    if (word.size() < KeepFrom || phrases_) {  // a phrase is a copy
         Record(word, word.data() + word.size());
         unfinished_.Clear();
         return;
@@ -45,6 +62,10 @@ void PiecewiseRanking::Add(std::string_view piece)
     any_ = true;
     endsInSeparator_ = IsCountSeparator(static_cast<unsigned char>(piece.back()));
 
+    if (splitter_) {
+        splitter_->Add(piece, [this](std::string_view word, const char* readableEnd) { Record(word, readableEnd); });
+        return;
+    }
     std::size_t from = 0;
     if (!unfinished_.empty()) {
         while (from < piece.size() && !IsWordDelimiter(static_cast<unsigned char>(piece[from])))
@@ -65,12 +86,29 @@ void PiecewiseRanking::Add(std::string_view piece)
     }
 }
 
+// Records the word the text so far ends in, if any.
+void PiecewiseRanking::FinishWords()
+{
+    if (splitter_)
+        splitter_->Finish([this](std::string_view word, const char* readableEnd) { Record(word, readableEnd); });
+    if (!unfinished_.empty())
+        RecordUnfinished();
+}
+
+void PiecewiseRanking::EndOfFile()
+{
+    // A file's last word ends with it: a line break comes between two files.
+    if (!phrases_)
+        return;
+    FinishWords();
+    phrases_->Restart();
+}
+
 bool PiecewiseRanking::Finish(ResultsTable& table, const ResultsSelection& selection)
 {
     if (!any_)
         return false;
-    if (!unfinished_.empty())
-        RecordUnfinished();
+    FinishWords();
     unfinished_ = GrowingBytes();
     counts_.FinishCounting();
     FillResultsTable(table, counts_, selection);

@@ -1,5 +1,9 @@
 #include "RankingRun.h"
 
+#include <algorithm>
+#include <ranges>
+#include <string_view>
+
 #include "CountingLoop.h"
 #include "FrequencyTable.h"
 #include "ResultsTable.h"
@@ -37,9 +41,20 @@ private:
 void FillResultsTable(ResultsTable& table, const FrequencyTable& counts, const ResultsSelection& selection)
 {
     std::vector<FrequencyTable::RankedWord> ranked = counts.Ranked();
+    // Most frequent first, so the rare ones are the tail.
+    ranked.erase(
+        std::ranges::partition_point(
+            ranked, [&](const FrequencyTable::RankedWord& entry) { return entry.count >= selection.minCount; }),
+        ranked.end());
     if (selection.stopWords != nullptr && !selection.stopWords->Empty()) {
-        std::erase_if(
-            ranked, [&](const FrequencyTable::RankedWord& entry) { return selection.stopWords->Contains(entry.word); });
+        const StopWords& stopWords = *selection.stopWords;
+        std::erase_if(ranked, [&](const FrequencyTable::RankedWord& entry) {
+            if (!selection.phrases)
+                return stopWords.Contains(entry.word);
+            return std::ranges::any_of(std::views::split(entry.word, ' '), [&](const auto& word) {
+                return stopWords.Contains(std::string_view(word.begin(), word.end()));
+            });
+        });
     }
     if (static_cast<std::uint64_t>(selection.top) < ranked.size())
         ranked.resize(static_cast<std::size_t>(selection.top));

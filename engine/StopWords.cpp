@@ -1,13 +1,31 @@
 #include "StopWords.h"
 
 #include <algorithm>
+#include <string>
 
+#include "UnicodeWordSplitter.h"
 #include "WordExtraction.h"
 
 namespace lexitally {
 
-void StopWords::AddFrom(std::string_view text)
+void StopWords::AddFrom(std::string_view text, WordRule rule)
 {
+    if (rule == WordRule::Unicode) {
+        // Each comment becomes a line break, which no word runs across.
+        std::string words;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t comment = std::min(text.find('#', at), text.size());
+            words.append(text.substr(at, comment - at));
+            at = std::min(text.find_first_of("\r\n", comment), text.size());
+            if (comment < text.size())
+                words += '\n';
+        }
+        UnicodeWordSplitter splitter(collator_.LocaleId());
+        const auto add = [this](std::string_view word, const char*) { Add(word); };
+        splitter.Add(words, add);
+        splitter.Finish(add);
+        return;
+    }
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     std::size_t at = 0;

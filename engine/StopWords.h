@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Collator.h"
+#include "WordRule.h"
 
 namespace lexitally {
 
@@ -22,9 +23,9 @@ public:
     explicit StopWords(const Collator& collator) : collator_(collator) {}
 
     // Adds the words of `text` (UTF-8): words as the ranking takes them from
-    // a text, between the same delimiters; "#" starts a comment that runs to
-    // the end of its line (LF or CR).
-    void AddFrom(std::string_view text);
+    // a text by `rule`; "#" starts a comment that runs to the end of its line
+    // (LF or CR).
+    void AddFrom(std::string_view text, WordRule rule = WordRule::Classic);
     void Add(std::string_view word);
 
     bool Empty() const { return sortKeys_.empty(); }
