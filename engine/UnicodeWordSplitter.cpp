@@ -55,6 +55,8 @@ ClassTable MakeFastTable()
     table['.'] = CharClass::JoinsBoth;
     table[','] = CharClass::JoinsDigits;
     table[';'] = CharClass::JoinsDigits;
+    // ICU's rules count "@" among the letters, as in "@name" and "a@b".
+    table['@'] = CharClass::Complex;
     return table;
 }
 
