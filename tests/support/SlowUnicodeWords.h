@@ -15,7 +15,6 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
-
 namespace lexitally::reference {
 
 inline std::vector<std::string> SlowUnicodeWords(std::string_view text, const std::string& localeId)
@@ -43,16 +42,17 @@ inline std::vector<std::string> SlowUnicodeWords(std::string_view text, const st
 
     std::vector<std::string> words;
     UErrorCode error = U_ZERO_ERROR;
-    UBreakIterator* iterator = ubrk_open(UBRK_WORD, localeId.c_str(), units.data(),
-                                         static_cast<std::int32_t>(units.size()), &error);
+    UBreakIterator* iterator =
+        ubrk_open(UBRK_WORD, localeId.c_str(), units.data(), static_cast<std::int32_t>(units.size()), &error);
     if (U_FAILURE(error))
         return {"(ICU failed: " + std::string(u_errorName(error)) + ")"};
     for (std::int32_t begin = ubrk_first(iterator), end = ubrk_next(iterator); end != UBRK_DONE;
          begin = end, end = ubrk_next(iterator)) {
         const std::int32_t status = ubrk_getRuleStatus(iterator);
         if (status >= UBRK_WORD_NUMBER && status < UBRK_WORD_IDEO_LIMIT)
-            words.emplace_back(text.substr(byteAt[static_cast<std::size_t>(begin)],
-                                           byteAt[static_cast<std::size_t>(end)] - byteAt[static_cast<std::size_t>(begin)]));
+            words.emplace_back(
+                text.substr(byteAt[static_cast<std::size_t>(begin)],
+                            byteAt[static_cast<std::size_t>(end)] - byteAt[static_cast<std::size_t>(begin)]));
     }
     ubrk_close(iterator);
     return words;
@@ -60,7 +60,8 @@ inline std::vector<std::string> SlowUnicodeWords(std::string_view text, const st
 
 // The phrases of `length` consecutive words of each text, written out one
 // by one: the texts' words never run together.
-inline std::vector<std::string> SlowPhrases(const std::vector<std::vector<std::string>>& wordsOfTexts, std::size_t length)
+inline std::vector<std::string> SlowPhrases(const std::vector<std::vector<std::string>>& wordsOfTexts,
+                                            std::size_t length)
 {
     std::vector<std::string> phrases;
     for (const std::vector<std::string>& words : wordsOfTexts) {
