@@ -1,7 +1,6 @@
 #include "RankingRun.h"
 
 #include <algorithm>
-#include <ranges>
 #include <string_view>
 
 #include "CountingLoop.h"
@@ -51,9 +50,12 @@ void FillResultsTable(ResultsTable& table, const FrequencyTable& counts, const R
         std::erase_if(ranked, [&](const FrequencyTable::RankedWord& entry) {
             if (!selection.phrases)
                 return stopWords.Contains(entry.word);
-            return std::ranges::any_of(std::views::split(entry.word, ' '), [&](const auto& word) {
-                return stopWords.Contains(std::string_view(word.begin(), word.end()));
-            });
+            for (std::size_t from = 0, space = 0; space != std::string_view::npos; from = space + 1) {
+                space = entry.word.find(' ', from);
+                if (stopWords.Contains(entry.word.substr(from, space - from)))
+                    return true;
+            }
+            return false;
         });
     }
     if (static_cast<std::uint64_t>(selection.top) < ranked.size())
