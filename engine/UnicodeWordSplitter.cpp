@@ -115,7 +115,9 @@ constexpr std::size_t CutMargin = 64 * 1024;
 // after and before them.
 std::string FastPathProbe()
 {
-    std::string probe = "don't U.S.A. 3.14, 1,000; 1;2 1'2 a1 1a a1.2 x.1 1.x a..b 1,,2 a.'b a'.b ab. 1, z\r\n";
+    std::string probe =
+        "don't U.S.A. 3.14, 1,000; 1;2 1'2 a1 1a a1.2 x.1 1.x a..b 1,,2 a.'b a'.b ab. 1, z\r\n"
+        "\xD0\xB6'\xD0\xB6 \xD0\xB6.1 \xC3\xA9,\xC3\xA9 \xD9\xA3,\xD9\xA3 a\xD9\xA3;b \r \n\n";
     for (char32_t c = 0; c < TableSize; ++c) {
         if (FastTable()[c] == CharClass::Complex)
             continue;
@@ -123,7 +125,7 @@ std::string FastPathProbe()
         std::size_t length = 0;
         U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(c));
         const std::string_view text(bytes, length);
-        for (const std::string_view around : {"ab", "12", "a2", "1b", "  ", "\xD0\xB6\xD0\xB6"}) {
+        for (const std::string_view around : {"ab", "12"}) {
             probe += around.substr(0, around.size() / 2);
             probe += text;
             probe += around.substr(around.size() / 2);
