@@ -1,5 +1,7 @@
 #include "PiecewiseRanking.h"
 
+#include <cstdint>
+
 #include "RankingRun.h"
 #include "WordExtraction.h"
 #include "WordScanner.h"
@@ -25,11 +27,41 @@ void PiecewiseRanking::Record(std::string_view word, const char* readableEnd)
     counts_.Record(word, ++sequence_, readableEnd);
 }
 
+// Phrases per batch: enough for the lookups' cache misses to overlap.
+constexpr std::size_t PhrasesPerBatch = 256;
+// A longer phrase is recorded at once rather than copied into the batch.
+constexpr std::size_t LongestBatchedPhrase = 4096;
+
 void PiecewiseRanking::RecordPhrase(std::string_view word)
 {
     const std::string_view phrase = phrases_->Add(word);
-    if (!phrase.empty())
+    if (phrase.empty())
+        return;
+    if (phrase.size() > LongestBatchedPhrase) {
+        RecordBatch();  // the phrases before it first
         counts_.Record(phrase, ++sequence_);
+        return;
+    }
+    batch_ += phrase;
+    batchLengths_.push_back(static_cast<std::uint32_t>(phrase.size()));
+    if (batchLengths_.size() == PhrasesPerBatch)
+        RecordBatch();
+}
+
+// Distinct phrases are many more than distinct words, so most lookups miss
+// the caches. Recorded one by one as each is joined, in the one buffer that
+// joins them, the misses come one after another; from a batch of phrases
+// that lie side by side, the processor runs several lookups at once.
+void PiecewiseRanking::RecordBatch()
+{
+    const char* at = batch_.data();
+    const char* const end = batch_.data() + batch_.size();
+    for (const std::uint32_t length : batchLengths_) {
+        counts_.Record({at, length}, ++sequence_, end);
+        at += length;
+    }
+    batch_.clear();
+    batchLengths_.clear();
 }
 
 // A word that several pieces made up may be long (a text with no delimiter
@@ -93,6 +125,7 @@ void PiecewiseRanking::FinishWords()
         splitter_->Finish([this](std::string_view word, const char* readableEnd) { Record(word, readableEnd); });
     if (!unfinished_.empty())
         RecordUnfinished();
+    RecordBatch();
 }
 
 void PiecewiseRanking::EndOfFile()

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,7 @@ private:
     void Record(std::string_view word, const char* readableEnd);
     void RecordUnfinished();
     void RecordPhrase(std::string_view word);
+    void RecordBatch();
     void FinishWords();
 
     // Long words that pieces cut, kept here rather than copied into the
@@ -63,6 +65,10 @@ private:
     GrowingBytes unfinished_;
     std::unique_ptr<UnicodeWordSplitter> splitter_;  // under the Unicode rule
     std::optional<PhraseJoiner> phrases_;            // when ranking phrases
+    // Phrases not yet recorded, one after another. Recorded in batches, the
+    // lookups of a batch overlap in the processor (see RecordBatch).
+    std::string batch_;
+    std::vector<std::uint32_t> batchLengths_;
     // For WordCount: whether any byte came, how many word-count separators
     // were followed by another byte, and whether the last byte was one.
     bool any_ = false;
