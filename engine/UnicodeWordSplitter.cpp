@@ -1,5 +1,6 @@
 #include "UnicodeWordSplitter.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>

@@ -17,7 +17,7 @@ namespace lexitally {
 // letter, kana or ideograph word. Spaces, punctuation, symbols and emoji are
 // no words. The text may come in pieces cut anywhere.
 //
-// ICU's iterator alone is several times slower than counting, so stretches
+// ICU's iterator over every character would be slow beside counting, so stretches
 // of letters and digits below U+0800 between spaces and plain punctuation,
 // with the apostrophe, period, comma and semicolon that join them, are split
 // here; every other stretch (marks, joiners, format characters, other
