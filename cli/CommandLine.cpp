@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "ShellQuoting.h"
@@ -10,7 +11,20 @@
 namespace lexitally::cli {
 namespace {
 
-enum class Option { Help, Version, Words, Output, Locale, Format, Top, StopWords, Encoding };
+enum class Option {
+    Help,
+    Version,
+    Words,
+    Output,
+    Locale,
+    Format,
+    Top,
+    StopWords,
+    Encoding,
+    WordRule,
+    NGrams,
+    MinCount
+};
 
 struct LongOption {
     std::string_view name;
@@ -19,9 +33,12 @@ struct LongOption {
 };
 
 constexpr LongOption LongOptions[] = {
-    {"help", Option::Help, false},    {"version", Option::Version, false},     {"words", Option::Words, false},
-    {"output", Option::Output, true}, {"locale", Option::Locale, true},        {"format", Option::Format, true},
-    {"top", Option::Top, true},       {"stop-words", Option::StopWords, true}, {"encoding", Option::Encoding, true},
+    {"help", Option::Help, false},        {"version", Option::Version, false},
+    {"words", Option::Words, false},      {"output", Option::Output, true},
+    {"locale", Option::Locale, true},     {"format", Option::Format, true},
+    {"top", Option::Top, true},           {"stop-words", Option::StopWords, true},
+    {"encoding", Option::Encoding, true}, {"word-rule", Option::WordRule, true},
+    {"ngrams", Option::NGrams, true},     {"min-count", Option::MinCount, true},
 };
 
 struct FormatName {
@@ -52,17 +69,33 @@ ResultsFormat ParseFormat(std::string_view value)
 }
 
 // Decimal digits only, at least 1; a number too large for any ranking
-// means every word.
-std::int64_t ParseTop(std::string_view value)
+// means every word (--top) or none (--min-count).
+std::int64_t ParseCount(std::string_view option, std::string_view value)
 {
     if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos)
-        RejectValue("top", value, "not a positive whole number");
-    std::int64_t top = 0;
-    if (std::from_chars(value.data(), value.data() + value.size(), top).ec == std::errc::result_out_of_range)
+        RejectValue(option, value, "not a positive whole number");
+    std::int64_t count = 0;
+    if (std::from_chars(value.data(), value.data() + value.size(), count).ec == std::errc::result_out_of_range)
         return std::numeric_limits<std::int64_t>::max();
-    if (top < 1)
-        RejectValue("top", value, "not a positive whole number");
-    return top;
+    if (count < 1)
+        RejectValue(option, value, "not a positive whole number");
+    return count;
+}
+
+WordRule ParseWordRule(std::string_view value)
+{
+    if (value == "classic")
+        return WordRule::Classic;
+    if (value == "unicode")
+        return WordRule::Unicode;
+    RejectValue("word-rule", value, "not one of classic, unicode");
+}
+
+std::int64_t ParsePhraseLength(std::string_view value)
+{
+    if (value.size() != 1 || value[0] < '1' || value[0] > '0' + CommandLine::MaxPhraseLength)
+        RejectValue("ngrams", value, "not a whole number from 1 to " + std::to_string(CommandLine::MaxPhraseLength));
+    return value[0] - '0';
 }
 
 // Returns false when the option ends parsing (--help, --version).
@@ -91,13 +124,22 @@ bool Apply(CommandLine& line, Option option, std::string value)
         line.format = ParseFormat(value);
         break;
     case Option::Top:
-        line.top = ParseTop(value);
+        line.top = ParseCount("top", value);
         break;
     case Option::StopWords:
         line.stopWords = std::move(value);
         break;
     case Option::Encoding:
         line.encoding = std::move(value);
+        break;
+    case Option::WordRule:
+        line.wordRule = ParseWordRule(value);
+        break;
+    case Option::NGrams:
+        line.phraseLength = ParsePhraseLength(value);
+        break;
+    case Option::MinCount:
+        line.minCount = ParseCount("min-count", value);
         break;
     }
     return true;

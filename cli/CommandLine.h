@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ResultsFormat.h"
+#include "WordRule.h"
 
 namespace lexitally::cli {
 
@@ -31,6 +32,11 @@ public:
     std::optional<std::int64_t> top;       // none: every word; else at least 1
     std::optional<std::string> stopWords;  // the file that lists them
     std::optional<std::string> encoding;   // none: UTF-8 bytes; else a name or "auto"
+    WordRule wordRule = WordRule::Classic;
+    std::int64_t phraseLength = 1;  // --ngrams: 1 to MaxPhraseLength
+    std::int64_t minCount = 1;
+
+    static constexpr std::int64_t MaxPhraseLength = 9;
 };
 
 }  // namespace lexitally::cli

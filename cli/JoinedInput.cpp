@@ -65,13 +65,16 @@ bool JoinedInput::ReadsStandardInput(const std::string& name)
            named.st_ino == standard.st_ino;
 }
 
-void JoinedInput::Read(const std::vector<std::string>& names, const Take& take)
+void JoinedInput::Read(const std::vector<std::string>& names, const Take& take, const FileEnded& fileEnded)
 {
     if (!block_)
         block_ = std::make_unique_for_overwrite<char[]>(BlockSize);
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
+            if (fileEnded)
+                fileEnded();
             take(LineBreak);
+        }
         const std::string& name = names[i];
         const std::string shownName = ShownName(name);
         if (IsStandardInput(name)) {

@@ -29,11 +29,14 @@ public:
     explicit JoinedInput(TextDecoding::Rule rule = {}, Report report = {})
         : rule_(std::move(rule)), report_(std::move(report))
     {}
+    using FileEnded = std::function<void()>;
 
     // Reads the files in order ("-" is standard input) and hands the joined
-    // text to `take`, piece by piece. Throws FileAccessError naming the first file
-    // that cannot be read; the pieces read before it have been handed on.
-    void Read(const std::vector<std::string>& names, const Take& take);
+    // text to `take`, piece by piece; `fileEnded`, if given, is called after
+    // each file but the last, before the line break. Throws FileAccessError
+    // naming the first file that cannot be read; the pieces read before it
+    // have been handed on.
+    void Read(const std::vector<std::string>& names, const Take& take, const FileEnded& fileEnded = nullptr);
 
     // The bytes the files will give, as far as their sizes tell beforehand
     // (a pipe tells nothing).

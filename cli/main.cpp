@@ -108,6 +108,20 @@ constexpr std::string_view HelpText =
     "                       start is UTF-8 without NUL bytes, else the encoding\n"
     "                       ICU detects in its first 64 KiB (windows-1252 if\n"
     "                       none); standard error names the choice\n"
+    "      --word-rule=RULE  what makes a word:\n"
+    "                       classic  a run of characters between spaces, TABs,\n"
+    "                                line breaks and ASCII punctuation but \"!\", as\n"
+    "                                \"Rank!\" takes them (the default)\n"
+    "                       unicode  a word by the Unicode word rules for the\n"
+    "                                locale (UAX #29, with dictionaries for\n"
+    "                                Chinese, Japanese, Thai, ...): \"don't\" is\n"
+    "                                one word, \"e-mail\" two; punctuation,\n"
+    "                                symbols and emoji are no words\n"
+    "      --ngrams=N     rank runs of N consecutive words (1 to 9), joined by\n"
+    "                       one space; a run does not go from one FILE into the\n"
+    "                       next, and one with a stop word in it is left out\n"
+    "                       (1, the default: words)\n"
+    "      --min-count=N  leave out the words that occur fewer than N times\n"
     "  -h, --help         display this help and exit\n"
     "      --version      output version information and exit\n"
     "\n"
@@ -222,7 +236,7 @@ int Rank(const CommandLine& line)
     }
 
     const std::vector<std::string> names = line.inputs.empty() ? std::vector<std::string>{"-"} : line.inputs;
-    StopWords stopWords(collator);
+    StopWords stopWords(collator, line.wordRule);
     if (line.stopWords) {
         if (JoinedInput::ReadsStandardInput(*line.stopWords) &&
             std::ranges::any_of(names, &JoinedInput::ReadsStandardInput))
@@ -243,7 +257,7 @@ int Rank(const CommandLine& line)
         });
         stopWords.EndPieces();
     }
-    ResultsSelection selection{.stopWords = &stopWords};
+    ResultsSelection selection{.stopWords = &stopWords, .minCount = line.minCount, .phrases = line.phraseLength > 1};
     if (line.top)
         selection.top = *line.top;
 
@@ -251,10 +265,12 @@ int Rank(const CommandLine& line)
     PrepareHeapForText(expectedBytes);
     // The text is ranked as it is read, so it is never held whole: a run
     // over the same text in the window, which nobody cancels or edits.
-    PiecewiseRanking ranking(collator, static_cast<std::int64_t>(expectedBytes / BytesPerWord));
+    PiecewiseRanking ranking(collator, static_cast<std::int64_t>(expectedBytes / BytesPerWord), line.wordRule,
+                             static_cast<std::size_t>(line.phraseLength));
     {
         JoinedInput input(rule, ReportDecoding);  // its block goes before the ranking needs room
-        input.Read(names, [&](std::string_view piece) { ranking.Add(piece); });
+        input.Read(
+            names, [&](std::string_view piece) { ranking.Add(piece); }, [&] { ranking.EndOfFile(); });
     }
     // As a fresh window's, which an empty text leaves as it is; the other
     // formats then have no word to write.

@@ -1,13 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "Collator.h"
 #include "FrequencyTable.h"
 #include "GrowingBytes.h"
+#include "PhraseJoiner.h"
 #include "ResultsSelection.h"
+#include "UnicodeWordSplitter.h"
+#include "WordRule.h"
 
 namespace lexitally {
 
@@ -17,13 +23,22 @@ class ResultsTable;
 // whole, such as a file read block by block: the same words, counts, order
 // and word count as a RankingRun over the joined text, with nobody to cancel
 // or edit it. Pieces may split a word anywhere.
+//
+// Beyond what the window does, words may be taken by the Unicode word rules,
+// and runs of several consecutive words (phrases) ranked instead of words.
 class PiecewiseRanking {
 public:
-    // `expectedWords` only sizes the frequency table.
-    explicit PiecewiseRanking(const Collator& collator, std::int64_t expectedWords = 0);
+    // `expectedWords` only sizes the frequency table. `phraseLength`: the
+    // number of consecutive words ranked as one entry, joined by a space.
+    explicit PiecewiseRanking(const Collator& collator, std::int64_t expectedWords = 0,
+                              WordRule rule = WordRule::Classic, std::size_t phraseLength = 1);
 
     // The next bytes of the text.
     void Add(std::string_view piece);
+
+    // The text of one file ended: no word before this joins one after it in
+    // a phrase. The text itself goes on, with the next piece.
+    void EndOfFile();
 
     // Ends the text and fills `table` as the run would. An empty text leaves
     // the table untouched, as "Rank!" does; returns whether the table was
@@ -37,6 +52,9 @@ public:
 private:
     void Record(std::string_view word, const char* readableEnd);
     void RecordUnfinished();
+    void RecordPhrase(std::string_view word);
+    void RecordBatch();
+    void FinishWords();
 
     // Long words that pieces cut, kept here rather than copied into the
     // table, which refers to them: declared first, so that they outlive it.
@@ -45,6 +63,12 @@ private:
     std::uint64_t sequence_ = 0;
     // The bytes of a word that the last piece ended in the middle of.
     GrowingBytes unfinished_;
+    std::unique_ptr<UnicodeWordSplitter> splitter_;  // under the Unicode rule
+    std::optional<PhraseJoiner> phrases_;            // when ranking phrases
+    // Phrases not yet recorded, one after another. Recorded in batches, the
+    // lookups of a batch overlap in the processor (see RecordBatch).
+    std::string batch_;
+    std::vector<std::uint32_t> batchLengths_;
     // For WordCount: whether any byte came, how many word-count separators
     // were followed by another byte, and whether the last byte was one.
     bool any_ = false;

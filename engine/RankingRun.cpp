@@ -1,5 +1,8 @@
 #include "RankingRun.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "CountingLoop.h"
 #include "FrequencyTable.h"
 #include "ResultsTable.h"
@@ -37,9 +40,23 @@ private:
 void FillResultsTable(ResultsTable& table, const FrequencyTable& counts, const ResultsSelection& selection)
 {
     std::vector<FrequencyTable::RankedWord> ranked = counts.Ranked();
+    // Most frequent first, so the rare ones are the tail.
+    ranked.erase(
+        std::ranges::partition_point(
+            ranked, [&](const FrequencyTable::RankedWord& entry) { return entry.count >= selection.minCount; }),
+        ranked.end());
     if (selection.stopWords != nullptr && !selection.stopWords->Empty()) {
-        std::erase_if(
-            ranked, [&](const FrequencyTable::RankedWord& entry) { return selection.stopWords->Contains(entry.word); });
+        const StopWords& stopWords = *selection.stopWords;
+        std::erase_if(ranked, [&](const FrequencyTable::RankedWord& entry) {
+            if (!selection.phrases)
+                return stopWords.Contains(entry.word);
+            for (std::size_t from = 0, space = 0; space != std::string_view::npos; from = space + 1) {
+                space = entry.word.find(' ', from);
+                if (stopWords.Contains(entry.word.substr(from, space - from)))
+                    return true;
+            }
+            return false;
+        });
     }
     if (static_cast<std::uint64_t>(selection.top) < ranked.size())
         ranked.resize(static_cast<std::size_t>(selection.top));

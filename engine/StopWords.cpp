@@ -1,10 +1,16 @@
 #include "StopWords.h"
 
 #include <algorithm>
+#include <string>
 
+#include "UnicodeWordSplitter.h"
 #include "WordExtraction.h"
 
 namespace lexitally {
+
+StopWords::StopWords(const Collator& collator, WordRule rule) : collator_(collator), rule_(rule) {}
+
+StopWords::~StopWords() = default;
 
 void StopWords::AddFrom(std::string_view text)
 {
@@ -14,6 +20,10 @@ void StopWords::AddFrom(std::string_view text)
 
 void StopWords::AddPiece(std::string_view piece)
 {
+    if (rule_ == WordRule::Unicode) {
+        AddUnicodePiece(piece);
+        return;
+    }
     const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
     const std::size_t size = piece.size();
     std::size_t at = 0;
@@ -51,8 +61,37 @@ void StopWords::AddPiece(std::string_view piece)
     }
 }
 
+// Comments are cut out as the pieces come, each leaving a line break, which
+// no word runs across; the rest goes to the splitter, which holds a word cut
+// by a piece's end.
+void StopWords::AddUnicodePiece(std::string_view piece)
+{
+    if (!splitter_)
+        splitter_ = std::make_unique<UnicodeWordSplitter>(collator_.LocaleId());
+    const auto add = [this](std::string_view word, const char*) { Add(word); };
+    for (std::size_t at = 0; at < piece.size();) {
+        if (inComment_) {
+            at = std::min(piece.find_first_of("\r\n", at), piece.size());
+            inComment_ = at == piece.size();
+            continue;
+        }
+        const std::size_t comment = std::min(piece.find('#', at), piece.size());
+        splitter_->Add(piece.substr(at, comment - at), add);
+        at = comment;
+        if (comment < piece.size()) {
+            splitter_->Add("\n", add);
+            inComment_ = true;
+            ++at;
+        }
+    }
+}
+
 void StopWords::EndPieces()
 {
+    if (splitter_) {
+        splitter_->Finish([this](std::string_view word, const char*) { Add(word); });
+        splitter_.reset();
+    }
     if (!cutWord_.empty())
         Add(cutWord_);
     cutWord_ = std::string();

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "Collator.h"
+#include "WordRule.h"
 
 namespace lexitally {
+
+class UnicodeWordSplitter;
 
 // Words to leave out of the results, matched as the ranking matches words:
 // by the collator, letter case ignored and accents kept.
@@ -19,10 +23,11 @@ namespace lexitally {
 // other words need an ICU sort key.
 class StopWords {
 public:
-    explicit StopWords(const Collator& collator) : collator_(collator) {}
+    explicit StopWords(const Collator& collator, WordRule rule = WordRule::Classic);
+    ~StopWords();
 
     // Adds the words of `text` (UTF-8): words as the ranking takes them from
-    // a text, between the same delimiters; "#" starts a comment that runs to
+    // a text by the rule given when made; "#" starts a comment that runs to
     // the end of its line (LF or CR).
     void AddFrom(std::string_view text);
     // The same for a text that comes piece by piece, a list read as a
@@ -49,10 +54,14 @@ private:
     bool HasClassKey(std::string_view word, const ClassKeyHash& hashed) const;
     void AddClassKey(std::string_view word, const ClassKeyHash& hashed);
 
+    void AddUnicodePiece(std::string_view piece);
+
     const Collator& collator_;
-    std::string cutWord_;                       // the start of a word that went on past a piece
-    bool inComment_ = false;                    // a piece ended inside a comment
-    std::unordered_set<std::string> sortKeys_;  // of every stop word
+    WordRule rule_;
+    std::unique_ptr<UnicodeWordSplitter> splitter_;  // under the Unicode rule, while pieces come
+    std::string cutWord_;                            // the start of a word that went on past a piece
+    bool inComment_ = false;                         // a piece ended inside a comment
+    std::unordered_set<std::string> sortKeys_;       // of every stop word
     // The class keys of the stop words that have one, open-addressed by
     // their hashes: a slot holds 0 or a key's number + 1. At most a quarter
     // of the slots is taken, so a lookup rarely reads a second one.

@@ -874,6 +874,37 @@ TEST_F(RankCommandLine, WritesEachFormatWithTopAndStopWords)
     }
 }
 
+TEST_F(RankCommandLine, RanksUnicodeWordsPhrasesAndFrequentWordsOnly)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    Put("a.txt", "Don't \xE2\x80\x9Cstop\xE2\x80\x9D: don't stop!\r\nthe e-mail");
+    Put("b.txt", "Stop the stop the");
+    Put("stop.txt", "THE # and not stop\n");
+    const Case cases[] = {
+        {{"--format=tsv", "a.txt"},
+         "word\tfrequency\trank\nt\t2\t1\ndon\t2\t2\nthe\t1\t3\nstop!\t1\t4\nmail\t1\t5\ne\t1\t6\n"
+         "\xE2\x80\x9Cstop\xE2\x80\x9D\t1\t7\n"},
+        {{"--format=tsv", "--word-rule=unicode", "a.txt"},
+         "word\tfrequency\trank\nstop\t2\t1\ndon't\t2\t2\nthe\t1\t3\nmail\t1\t4\ne\t1\t5\n"},
+        // No "mail Stop": a phrase stays within its file.
+        {{"--format=tsv", "--word-rule=unicode", "--ngrams=2", "a.txt", "b.txt"},
+         "word\tfrequency\trank\nstop the\t3\t1\ndon't stop\t2\t2\nthe stop\t1\t3\nthe e\t1\t4\n"
+         "stop don't\t1\t5\ne mail\t1\t6\n"},
+        {{"--format=tsv", "--word-rule=unicode", "--ngrams=2", "--stop-words=stop.txt", "a.txt", "b.txt"},
+         "word\tfrequency\trank\ndon't stop\t2\t1\nstop don't\t1\t2\ne mail\t1\t3\n"},
+        {{"--format=tsv", "--word-rule=unicode", "--min-count=2", "a.txt", "b.txt"},
+         "word\tfrequency\trank\nstop\t4\t1\nthe\t3\t2\ndon't\t2\t3\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = Run({.args = c.args});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, c.expected) << c.args.back();
+    }
+}
+
 TEST_F(RankCommandLine, StopWordsLeaveTheWordCountOfTheWholeText)
 {
     Put("stop.txt", "the");
@@ -930,7 +961,7 @@ print(len(rows))
     EXPECT_GT(std::atoi(printed.c_str()), 1000) << printed;
 }
 
-TEST_F(RankCommandLine, RefusesBadFormatTopAndStopWordsWithoutWriting)
+TEST_F(RankCommandLine, RefusesBadOptionValuesAndStopWordsWithoutWriting)
 {
     struct Case {
         std::vector<std::string> args;
@@ -962,6 +993,25 @@ TEST_F(RankCommandLine, RefusesBadFormatTopAndStopWordsWithoutWriting)
         {{"--top=+3"}, 2, "lexitally-rank: invalid argument '+3" + badTop},
         {{"--top=1.5"}, 2, "lexitally-rank: invalid argument '1.5" + badTop},
         {{"--top"}, 2, "lexitally-rank: option '--top' requires an argument\n" + Usage},
+        {{"--word-rule=icu"},
+         2,
+         "lexitally-rank: invalid argument 'icu' for '--word-rule': not one of classic, unicode\n" + Usage},
+        {{"--word-rule"}, 2, "lexitally-rank: option '--word-rule' requires an argument\n" + Usage},
+        {{"--ngrams=0"},
+         2,
+         "lexitally-rank: invalid argument '0' for '--ngrams': not a whole number from 1 to 9\n" + Usage},
+        {{"--ngrams=10"},
+         2,
+         "lexitally-rank: invalid argument '10' for '--ngrams': not a whole number from 1 to 9\n" + Usage},
+        {{"--ngrams", "02"},
+         2,
+         "lexitally-rank: invalid argument '02' for '--ngrams': not a whole number from 1 to 9\n" + Usage},
+        {{"--min-count=0"},
+         2,
+         "lexitally-rank: invalid argument '0' for '--min-count': not a positive whole number\n" + Usage},
+        {{"--min-count=-2"},
+         2,
+         "lexitally-rank: invalid argument '-2' for '--min-count': not a positive whole number\n" + Usage},
         {{"--stop-words=-"}, 2, bothFromStandardInput},
         {{"--stop-words=/dev/stdin"}, 2, bothFromStandardInput},
         {{"--stop-words=/dev/fd/0", "-"}, 2, bothFromStandardInput},

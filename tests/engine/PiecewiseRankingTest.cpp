@@ -10,6 +10,9 @@
 #include "FakeWindow.h"
 #include "PiecewiseRanking.h"
 #include "RankingRun.h"
+#include "SlowUnicodeWords.h"
+#include "SlowWordExtraction.h"
+#include "StopWords.h"
 #include "WordExtraction.h"
 
 namespace lexitally {
@@ -134,6 +137,105 @@ TEST(PiecewiseRanking, CountsWordsLongerThanAPiece)
         for (const std::vector<std::size_t>& sizes : {std::vector<std::size_t>{4096, 1, 65536}, {200000}, {7}}) {
             SCOPED_TRACE(testing::PrintToString(sizes));
             ExpectSameAsTheRun(text, Cut(text, sizes));
+        }
+    }
+}
+
+// Classic words of one text, between the delimiters as written down byte by byte.
+std::vector<std::string> SlowClassicWords(std::string_view text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text) {
+        if (!reference::SlowIsDelimiter(static_cast<unsigned char>(c))) {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+// Words by either rule, runs of 1 to 4 of them, stop words and a frequency
+// floor, over files handed over in pieces: the same table as the reference's
+// phrases of the reference's words of each file, counted one by one and
+// filtered before they are ranked.
+TEST(PiecewiseRanking, RanksPhrasesOfWordsOfEachFileAsTheReference)
+{
+    const std::vector<std::string> parts = {"The",
+                                            "the",
+                                            "cat",
+                                            "don't",
+                                            "Don\xE2\x80\x99t",
+                                            "3.14",
+                                            "e-mail",
+                                            "\xD0\x94\xD0\xBE\xD0\xBC",
+                                            "\xD0\xB4\xD0\xBE\xD0\xBC",
+                                            "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x82\xBF\xE3\x83\xAF\xE3\x83\xBC",
+                                            "\xF0\x9F\x98\x80",
+                                            "x\xFFy",
+                                            "caf\x65\xCC\x81"};
+    const std::vector<std::string> gaps = {" ", "\r\n", ", ", ". ", "", "!"};
+    StopWords stopWords(English());
+    stopWords.Add("the");
+    stopWords.Add("don't");
+    std::mt19937 random(22);
+    for (int round = 0; round < 60; ++round) {
+        std::vector<std::string> files(1 + random() % 3);
+        for (std::string& file : files) {
+            const std::size_t words = random() % 300;
+            for (std::size_t i = 0; i < words; ++i)
+                file += parts[random() % parts.size()] + gaps[random() % gaps.size()];
+        }
+        for (const WordRule rule : {WordRule::Classic, WordRule::Unicode}) {
+            std::vector<std::vector<std::string>> words;
+            for (const std::string& file : files)
+                words.push_back(rule == WordRule::Unicode ? reference::SlowUnicodeWords(file, English().LocaleId())
+                                                          : SlowClassicWords(file));
+            for (std::size_t length = 1; length <= 4; ++length) {
+                const bool withStopWords = round % 2 == 1;
+                const std::int64_t minCount = 1 + round % 3;
+                SCOPED_TRACE("round " + std::to_string(round) + ", rule " + std::to_string(static_cast<int>(rule)) +
+                             ", length " + std::to_string(length));
+
+                FrequencyTable counts(English());
+                std::uint64_t sequence = 0;
+                for (const std::string& phrase : reference::SlowPhrases(words, length)) {
+                    bool stopped = false;
+                    std::size_t from = 0;
+                    for (std::size_t space = 0; space != std::string::npos; from = space + 1) {
+                        space = phrase.find(' ', from);
+                        stopped = stopped || (withStopWords && stopWords.Contains(phrase.substr(from, space - from)));
+                    }
+                    if (!stopped)
+                        counts.Record(phrase, ++sequence);
+                }
+                counts.FinishCounting();
+                ResultsTable expected;
+                FillResultsTable(expected, counts, {.minCount = minCount});
+
+                PiecewiseRanking ranking(English(), 0, rule, length);
+                for (std::size_t k = 0; k < files.size(); ++k) {
+                    if (k > 0) {
+                        ranking.EndOfFile();
+                        ranking.Add("\r\n");
+                    }
+                    for (const std::string_view piece : Cut(files[k], {1 + random() % 50, 1 + random() % 5}))
+                        ranking.Add(piece);
+                }
+                ResultsTable ranked;
+                if (files.size() == 1 && files[0].empty())
+                    continue;  // as in the window: the table is left as it was
+                ranking.Finish(
+                    ranked,
+                    {.stopWords = withStopWords ? &stopWords : nullptr, .minCount = minCount, .phrases = length > 1});
+                ASSERT_EQ(ranked.RowCount(), expected.RowCount());
+                for (std::int64_t row = 0; row < expected.RowCount(); ++row)
+                    ASSERT_EQ(RowOf(ranked, row), RowOf(expected, row)) << "row " << row;
+            }
         }
     }
 }
