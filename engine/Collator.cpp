@@ -342,9 +342,4 @@ const Collator& Collator::UserDefault()
     return *collator;
 }
 
-int CompareIgnoringCase(std::string_view a, std::string_view b, const Collator& collator)
-{
-    return collator.Compare(a, b);
-}
-
 }  // namespace lexitally

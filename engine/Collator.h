@@ -103,8 +103,4 @@ private:
     std::array<std::uint8_t, 256> asciiClasses_{};
 };
 
-// The three-way comparison of StringList and the ranking: below 0, 0 or
-// above 0 as a sorts before, equal to or after b.
-int CompareIgnoringCase(std::string_view a, std::string_view b, const Collator& collator = Collator::UserDefault());
-
 }  // namespace lexitally

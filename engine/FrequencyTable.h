@@ -62,8 +62,6 @@ public:
     // Takes back the RecordUndoable() just made; nothing may come between.
     void UndoLastRecord();
 
-    bool Empty() const { return spellings_.empty(); }
-
     // Ends the counting: the lookup table goes, leaving the spellings and
     // their counts for the ranking. Nothing may be recorded afterwards.
     void FinishCounting()

@@ -5,8 +5,6 @@
 
 namespace lexitally {
 
-void WriteGrid(int fd, const ResultsTable& table) { ResultsWriter(fd, ResultsFormat::Grid).Write(table); }
-
 void SaveGridToFile(const ResultsTable& table, const std::string& fileName)
 {
     SaveGridToFile(table, fileName, TemporaryFileWatcher());

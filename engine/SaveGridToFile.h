@@ -20,11 +20,4 @@ void SaveGridToFile(const ResultsTable& table, const std::string& fileName, cons
 void SaveResultsToFile(const ResultsTable& table, const std::string& fileName, ResultsFormat format,
                        const TemporaryFileWatcher& watcher);
 
-// Writes the same lines to an open file descriptor, in pieces of about 64 KiB
-// as they fill, for callers that choose their own destination (standard
-// output, say). A write that does not store all its bytes raises "Disk Full"
-// as SaveGridToFile does; whatever reached the file before stays there.
-// ResultsWriter writes the other formats so.
-void WriteGrid(int fd, const ResultsTable& table);
-
 }  // namespace lexitally

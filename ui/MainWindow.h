@@ -54,7 +54,6 @@ public:
     // The progress as the ranking left it (the bar shows it scaled when it
     // does not fit the bar's range).
     std::int64_t ProgressPosition() const { return progressPosition_; }
-    std::int64_t ProgressMaximum() const { return progressMaximum_; }
 
     // Centred on the whole virtual desktop, as when the program starts.
     void ShowCentred();

@@ -24,7 +24,6 @@
 #include <cerrno>
 #include <cstring>
 
-
 #include "TextBoxAccessible.h"
 #include "TextFileLoader.h"
 

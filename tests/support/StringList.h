@@ -10,7 +10,7 @@
 namespace lexitally {
 
 // An ordered list of text items with name=value access. Lookups and the sort
-// compare through CompareIgnoringCase; lookups scan the items in order.
+// compare through Collator::Compare; lookups scan the items in order.
 class StringList {
 public:
     explicit StringList(const Collator& collator = Collator::UserDefault());
