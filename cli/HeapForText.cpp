@@ -13,8 +13,12 @@ namespace {
 
 constexpr std::size_t HugePage = std::size_t{2} << 20;
 // What a run needs beyond its program grows with the distinct words more
-// than with the text; about the text's size covers the benchmark texts.
+// than with the text: about the text's size for English, twice it for the
+// many inflected forms of Russian, whose sort keys and ordering faulted in
+// page by page beyond a reach of once the text (whole process in turns, 21
+// pairs, medians: ru 0.81x the wall time with twice the text, en-5mb 0.98x).
 // Capped, as a longer text rarely has more distinct words in proportion.
+constexpr std::size_t ReachPerTextByte = 2;
 constexpr std::size_t MaximumReach = std::size_t{16} << 20;
 // The most malloc takes as its threshold for mapping a block of its own.
 constexpr int LargestHeapBlock = 32 << 20;
@@ -35,7 +39,7 @@ void PrepareHeapForText(std::size_t expectedBytes)
     mallopt(M_ARENA_MAX, 1);
     // The reach is taken from the heap, asked for in huge pages and
     // populated in one call, and given back to the heap for the run's tables.
-    const std::size_t reach = std::min(expectedBytes, MaximumReach);
+    const std::size_t reach = std::min(ReachPerTextByte * expectedBytes, MaximumReach);
     void* const block = reach > 0 ? std::malloc(reach) : nullptr;
     if (block == nullptr)
         return;

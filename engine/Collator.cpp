@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <unicode/ucol.h>
+#include <unicode/uiter.h>
 #include <unicode/uloc.h>
 #include <unicode/ures.h>
 #include <unicode/uset.h>
@@ -82,6 +83,186 @@ void ToUtf16(std::string_view text, std::vector<UChar>& out)
     if (substitutions != 0)
         length = ToUtf16EscapingBytes(text, out.data());
     out.resize(static_cast<std::size_t>(length));
+}
+
+// Ill-formed UTF-8 read as ToUtf16EscapingBytes() would convert it, one
+// UTF-16 unit at a time, so that comparing a long word makes no copy of it
+// at twice its size. The iterator's fields hold what ICU's own UTF-8
+// iterator keeps there: `start` is the byte where the current character
+// begins, `index` the UTF-16 index, `limit` the byte length, `length` the
+// UTF-16 length once known (else -1), and `reservedField` 1 between the two
+// units of a supplementary character.
+
+// A character of well-formed UTF-8, or one escaped byte, and its length.
+struct EscapedCharacter {
+    UChar32 c;
+    int32_t bytes;
+};
+
+const uint8_t* BytesOf(const UCharIterator* iterator) { return static_cast<const uint8_t*>(iterator->context); }
+
+EscapedCharacter CharacterAt(const uint8_t* bytes, int32_t at, int32_t length)
+{
+    int32_t end = at;
+    UChar32 c = 0;
+    U8_NEXT(bytes, end, length, c);
+    if (c < 0)
+        return {EscapedByteBase + bytes[at], 1};  // the next byte of the sequence starts anew
+    return {c, end - at};
+}
+
+// The character that ends at `end`: a well-formed one whose lead byte is at
+// most 4 bytes back, else the byte before `end` alone. Reading forward from
+// the start meets the same one, as no ill-formed sequence swallows a lead byte.
+EscapedCharacter CharacterBefore(const uint8_t* bytes, int32_t end)
+{
+    for (int32_t from = end - 1; from >= 0 && from >= end - U8_MAX_LENGTH; --from) {
+        int32_t next = from;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, end, c);
+        if (c >= 0 && next == end)
+            return {c, end - from};
+        if (!U8_IS_TRAIL(bytes[from]))
+            break;
+    }
+    return {EscapedByteBase + bytes[end - 1], 1};
+}
+
+UChar32 U_CALLCONV EscapingCurrent(UCharIterator* iterator)
+{
+    if (iterator->start >= iterator->limit)
+        return U_SENTINEL;
+    const UChar32 c = CharacterAt(BytesOf(iterator), iterator->start, iterator->limit).c;
+    if (c <= 0xFFFF)
+        return c;
+    return iterator->reservedField != 0 ? U16_TRAIL(c) : U16_LEAD(c);
+}
+
+UChar32 U_CALLCONV EscapingNext(UCharIterator* iterator)
+{
+    if (iterator->start >= iterator->limit)
+        return U_SENTINEL;
+    const EscapedCharacter character = CharacterAt(BytesOf(iterator), iterator->start, iterator->limit);
+    ++iterator->index;
+    if (character.c > 0xFFFF && iterator->reservedField == 0) {
+        iterator->reservedField = 1;
+        return U16_LEAD(character.c);
+    }
+    iterator->start += character.bytes;
+    const bool trail = iterator->reservedField != 0;
+    iterator->reservedField = 0;
+    return trail ? U16_TRAIL(character.c) : character.c;
+}
+
+UChar32 U_CALLCONV EscapingPrevious(UCharIterator* iterator)
+{
+    if (iterator->reservedField != 0) {
+        iterator->reservedField = 0;
+        --iterator->index;
+        return U16_LEAD(CharacterAt(BytesOf(iterator), iterator->start, iterator->limit).c);
+    }
+    if (iterator->start <= 0)
+        return U_SENTINEL;
+    const EscapedCharacter character = CharacterBefore(BytesOf(iterator), iterator->start);
+    iterator->start -= character.bytes;
+    --iterator->index;
+    if (character.c > 0xFFFF) {
+        iterator->reservedField = 1;
+        return U16_TRAIL(character.c);
+    }
+    return character.c;
+}
+
+int32_t Utf16Length(UCharIterator* iterator)
+{
+    if (iterator->length < 0) {
+        const uint8_t* bytes = BytesOf(iterator);
+        int32_t length = 0;
+        for (int32_t at = 0; at < iterator->limit;) {
+            const EscapedCharacter character = CharacterAt(bytes, at, iterator->limit);
+            at += character.bytes;
+            length += U16_LENGTH(character.c);
+        }
+        iterator->length = length;
+    }
+    return iterator->length;
+}
+
+int32_t U_CALLCONV EscapingGetIndex(UCharIterator* iterator, UCharIteratorOrigin origin)
+{
+    switch (origin) {
+    case UITER_ZERO:
+    case UITER_START:
+        return 0;
+    case UITER_CURRENT:
+        return iterator->index;
+    case UITER_LIMIT:
+    case UITER_LENGTH:
+        return Utf16Length(iterator);
+    }
+    return -1;
+}
+
+// Collation moves back and forth by a few units, or to the start.
+int32_t U_CALLCONV EscapingMove(UCharIterator* iterator, int32_t delta, UCharIteratorOrigin origin)
+{
+    int32_t target = 0;
+    switch (origin) {
+    case UITER_ZERO:
+    case UITER_START:
+        target = delta;
+        break;
+    case UITER_CURRENT:
+        target = iterator->index + delta;
+        break;
+    case UITER_LIMIT:
+    case UITER_LENGTH:
+        target = Utf16Length(iterator) + delta;
+        break;
+    default:
+        return -1;
+    }
+    if (target <= 0) {
+        iterator->start = iterator->index = iterator->reservedField = 0;
+        return 0;
+    }
+    while (iterator->index < target && EscapingNext(iterator) >= 0) {}
+    while (iterator->index > target)
+        EscapingPrevious(iterator);
+    return iterator->index;
+}
+
+UBool U_CALLCONV EscapingHasNext(UCharIterator* iterator) { return iterator->start < iterator->limit; }
+
+UBool U_CALLCONV EscapingHasPrevious(UCharIterator* iterator)
+{
+    return iterator->start > 0 || iterator->reservedField != 0;
+}
+
+uint32_t U_CALLCONV EscapingGetState(const UCharIterator*) { return UITER_NO_STATE; }
+
+void U_CALLCONV EscapingSetState(UCharIterator*, uint32_t, UErrorCode* status)
+{
+    if (status != nullptr && U_SUCCESS(*status))
+        *status = U_UNSUPPORTED_ERROR;
+}
+
+UCharIterator EscapingIterator(std::string_view text)
+{
+    UCharIterator iterator{};
+    iterator.context = text.data();
+    iterator.length = -1;
+    iterator.limit = static_cast<int32_t>(text.size());
+    iterator.getIndex = EscapingGetIndex;
+    iterator.move = EscapingMove;
+    iterator.hasNext = EscapingHasNext;
+    iterator.hasPrevious = EscapingHasPrevious;
+    iterator.current = EscapingCurrent;
+    iterator.next = EscapingNext;
+    iterator.previous = EscapingPrevious;
+    iterator.getState = EscapingGetState;
+    iterator.setState = EscapingSetState;
+    return iterator;
 }
 
 bool IsWellFormed(std::string_view text)
@@ -204,11 +385,9 @@ int Collator::Compare(std::string_view a, std::string_view b) const
                                   static_cast<int32_t>(b.size()), &status);
     } else {
         // ICU's UTF-8 comparison would read every ill-formed sequence as U+FFFD.
-        std::vector<UChar> first, second;
-        ToUtf16(a, first);
-        ToUtf16(b, second);
-        result = ucol_strcoll(collator_.get(), first.data(), static_cast<int32_t>(first.size()), second.data(),
-                              static_cast<int32_t>(second.size()));
+        UCharIterator first = EscapingIterator(a);
+        UCharIterator second = EscapingIterator(b);
+        result = ucol_strcollIter(collator_.get(), &first, &second, &status);
     }
     ThrowIfFailed(status);
     return result == UCOL_LESS ? -1 : result == UCOL_EQUAL ? 0 : 1;

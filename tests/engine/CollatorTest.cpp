@@ -90,6 +90,62 @@ TEST(Collator, SortKeysAgreeWithComparisonOnRandomTexts)
     }
 }
 
+// A text with ill-formed bytes is compared by reading it forward and backward
+// in place: contractions ("ch" in Slovak), expansions, combining marks out
+// of canonical order and characters beyond U+FFFF make ICU step back over
+// what it read, and the order must still be that of the keys.
+TEST(Collator, IllFormedTextsCompareAsTheirKeysInEveryLocale)
+{
+    const std::vector<std::string> pieces = {"c",
+                                             "h",
+                                             "C",
+                                             "H",
+                                             "a",
+                                             "\xC3\xA4",
+                                             "\xC3\xA5",
+                                             "o",
+                                             "\xCC\x81",
+                                             "\xCC\xA3",
+                                             "\xCC\x88",
+                                             "\xF0\x9F\x98\x80",
+                                             "\xF0\x9D\x90\x80",
+                                             "\xF0\x9F\x98",
+                                             "\xE0\xB8\x81",
+                                             "\xE0\xB9\x80",
+                                             "\xE3\x81\x8B",
+                                             "\xE3\x82\x99",
+                                             "\xFF",
+                                             "\x80",
+                                             "\xC3",
+                                             "\xED\xA0\x80",
+                                             "\xF4\x90\x80\x80",
+                                             "-",
+                                             "\xC4\xB1",
+                                             "i",
+                                             "\xC3\x9F",
+                                             "ss"};
+    for (const char* locale : {"en_US", "sk_SK", "sv_SE", "tr_TR", "th_TH", "vi_VN", "ja_JP"}) {
+        SCOPED_TRACE(locale);
+        const Collator collator(locale);
+        std::mt19937 random(11);
+        const auto randomText = [&] {
+            std::string text;
+            for (int n = static_cast<int>(random() % 7); n >= 0; --n)
+                text += pieces[random() % pieces.size()];
+            return text;
+        };
+        for (int i = 0; i < 5000; ++i) {
+            const std::string a = randomText() + "\xFF" + randomText();
+            // Often a common beginning, which ICU skips and then backs up into.
+            const std::string b =
+                random() % 2 == 0 ? a.substr(0, random() % (a.size() + 1)) + randomText() : randomText();
+            ASSERT_EQ(Sign(collator.SortKey(a).compare(collator.SortKey(b))), collator.Compare(a, b))
+                << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
+            ASSERT_EQ(collator.Compare(b, a), -collator.Compare(a, b));
+        }
+    }
+}
+
 // ICU alone reads every ill-formed sequence as U+FFFD, which would make
 // different words one.
 TEST(Collator, IllFormedBytesCompareByTheirValues)

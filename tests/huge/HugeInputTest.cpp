@@ -206,7 +206,7 @@ const HugeCase Cases[] = {
      [](Known& k) { return LongWordAfter("a \u00e9 b ", "a", 128 * MB, k); }, 2},
     {"a 128 MB word of e-acute after ASCII ones",
      [](Known& k) { return LongWordAfter("a b c ", "\u00e9", 128 * MB, k); }, 2},
-    {"a 128 MB word of byte FF", [](Known& k) { return LongWordAfter("a \u00e9 b ", "\xFF", 128 * MB, k); }},
+    {"a 128 MB word of byte FF", [](Known& k) { return LongWordAfter("a \u00e9 b ", "\xFF", 128 * MB, k); }, 2},
     {"a 128 MB word of e-acute", [](Known& k) { return LongWordAfter("a \u00e9 b ", "\u00e9", 128 * MB, k); }, 2},
     {"1 million distinct words", [](Known& k) { return DistinctWords(1'000'000, k); }},
     {"5 million lines of one letter", [](Known& k) { return LinesOfOneLetter(5'000'000, k); }},
