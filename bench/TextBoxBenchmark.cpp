@@ -29,6 +29,7 @@
 #include "Collator.h"
 #include "HelpWindow.h"
 #include "MainWindow.h"
+#include "ResultsGrid.h"
 #include "TextBox.h"
 
 using namespace lexitally;
@@ -164,10 +165,14 @@ int main(int argc, char** argv)
         dragging.push_back(Milliseconds(Clock::now() - moved));
     }
 
+    auto& grid = *window.findChild<ResultsGrid*>(QStringLiteral("resultsGrid"));
     std::vector<double> window_, cli;
     for (int i = 0; i < 5; ++i) {
         start = Clock::now();
         window.rank();
+        // Until the results are drawn: a cell holding a long word costs there.
+        QCoreApplication::processEvents();
+        grid.viewport()->repaint();
         window_.push_back(Milliseconds(Clock::now() - start));
         QProcess rank;
         rank.setStandardOutputFile(QProcess::nullDevice());
@@ -195,7 +200,7 @@ int main(int argc, char** argv)
     std::printf("%-44s %10.1f\n", "keystroke at the top, median (ms)", Median(typingAtTop));
     std::printf("%-44s %10.1f\n", "scroll bar moved by a tenth, slowest (ms)",
                 *std::max_element(dragging.begin(), dragging.end()));
-    std::printf("%-44s %10.1f\n", "Rank! in the window, median (ms)", Median(window_));
+    std::printf("%-44s %10.1f\n", "Rank! in the window until drawn, median (ms)", Median(window_));
     std::printf("%-44s %10.1f\n", "lexitally-rank on the file, median (ms)", Median(cli));
     std::printf("%-44s %10.2f\n", "window / lexitally-rank", Median(window_) / Median(cli));
     std::printf("%-44s %10.1f\n", "peak memory (MB)", peakMb);
