@@ -100,6 +100,14 @@ double Press(TextBox& box, Qt::Key key, Qt::KeyboardModifiers modifiers, const Q
     return Milliseconds(Clock::now() - start);
 }
 
+// The most memory the process has held so far.
+double PeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -139,11 +147,13 @@ int main(int argc, char** argv)
     box.setFocus();
     box.clear();
 
-    // What Qt's clipboard alone takes to hand the text over, for comparison.
+    const double paste = Press(box, Qt::Key_V, Qt::ControlModifier);
+    const double pasteMb = PeakMegabytes();
+    // What Qt's clipboard alone takes to hand the text over, for comparison;
+    // after the paste, so that its copies do not count in the paste's peak.
     auto start = Clock::now();
     const qsizetype handedOver = QApplication::clipboard()->text().size();
     const double clipboard = Milliseconds(Clock::now() - start);
-    const double paste = Press(box, Qt::Key_V, Qt::ControlModifier);
     if (handedOver == 0 || box.Utf8Text().text.size() < static_cast<std::size_t>(size)) {
         std::fprintf(stderr, "The paste inserted %zu bytes of %lld\n", box.Utf8Text().text.size(),
                      static_cast<long long>(size));
@@ -185,9 +195,7 @@ int main(int argc, char** argv)
     server.kill();
     server.waitForFinished();
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const double peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const double peakMb = PeakMegabytes();
     const double textMb = static_cast<double>(size) / (1024.0 * 1024.0);
     std::printf("text: %s, %lld bytes\n", qPrintable(kind), static_cast<long long>(size));
     std::printf("%-44s %10.1f\n", "Qt's clipboard alone: text() (ms)", clipboard);
@@ -203,6 +211,7 @@ int main(int argc, char** argv)
     std::printf("%-44s %10.1f\n", "Rank! in the window until drawn, median (ms)", Median(window_));
     std::printf("%-44s %10.1f\n", "lexitally-rank on the file, median (ms)", Median(cli));
     std::printf("%-44s %10.2f\n", "window / lexitally-rank", Median(window_) / Median(cli));
+    std::printf("%-44s %10.1f\n", "peak memory after the paste (MB)", pasteMb);
     std::printf("%-44s %10.1f\n", "peak memory (MB)", peakMb);
     std::printf("%-44s %10.1f\n", "bound: 60 MB + 3x the text (MB)", 60 + 3 * textMb);
     return 0;

@@ -89,30 +89,50 @@ bool IsUtf8(QByteArrayView bytes)
     return true;
 }
 
-// UTF-8 with every line break (LF, CR, CR LF) as CR LF.
-QByteArray WithCrLf(QByteArrayView utf8)
+// Every line break of `text` (LF, CR, CR LF) as CR LF, in place: a pasted
+// text of many megabytes is not copied again.
+QByteArray WithCrLf(QByteArray text)
 {
-    QByteArray out;
-    out.reserve(utf8.size() + utf8.count('\n') + utf8.count('\r'));
-    const char* p = utf8.data();
-    const char* const end = p + utf8.size();
-    while (p < end) {
-        const char* stop = std::find_if(p, end, [](char c) { return c == '\r' || c == '\n'; });
-        out.append(p, stop - p);
-        if (stop == end)
-            break;
-        out.append("\r\n", 2);
-        p = stop + (stop[0] == '\r' && stop + 1 < end && stop[1] == '\n' ? 2 : 1);
+    const char* p = text.constData();
+    const qsizetype size = text.size();
+    qsizetype added = 0;
+    if (std::memchr(p, '\r', static_cast<std::size_t>(size)) == nullptr) {
+        added = QByteArrayView(text).count('\n');
+    } else {
+        for (qsizetype i = 0; i < size; ++i) {
+            if (p[i] == '\n')
+                added += i == 0 || p[i - 1] != '\r' ? 1 : 0;
+            else if (p[i] == '\r')
+                added += i + 1 == size || p[i + 1] != '\n' ? 1 : 0;
+        }
     }
-    return out;
+    if (added == 0)
+        return text;
+    text.resize(size + added);
+    // From the end, so that every byte moves once and only forwards.
+    char* d = text.data();
+    for (qsizetype read = size, write = size + added; read < write;) {
+        qsizetype start = read;
+        while (start > 0 && d[start - 1] != '\n' && d[start - 1] != '\r')
+            --start;
+        write -= read - start;
+        std::memmove(d + write, d + start, static_cast<std::size_t>(read - start));
+        read = start;
+        if (read == 0)
+            break;
+        read -= d[read - 1] == '\n' && read >= 2 && d[read - 2] == '\r' ? 2 : 1;
+        d[--write] = '\n';
+        d[--write] = '\r';
+    }
+    return text;
 }
 
 // Text as the box keeps it: UTF-8, every line break as CR LF; bytes that are
 // not UTF-8 as U+FFFD.
-QByteArray Normalised(QByteArrayView utf8)
+QByteArray Normalised(QByteArray utf8)
 {
     if (IsUtf8(utf8))
-        return WithCrLf(utf8);
+        return WithCrLf(std::move(utf8));
     return WithCrLf(QString::fromUtf8(utf8).toUtf8());
 }
 
@@ -236,7 +256,7 @@ void TextBox::appendPlainText(const QString& text)
 
 void TextBox::clear() { ResetText(QByteArray()); }
 
-void TextBox::InsertUtf8(QByteArrayView utf8) { InsertAtCaret(Normalised(utf8), Step::Separate); }
+void TextBox::InsertUtf8(QByteArrayView utf8) { InsertAtCaret(Normalised(utf8.toByteArray()), Step::Separate); }
 
 void TextBox::ResetText(QByteArray bytes)
 {
@@ -397,7 +417,7 @@ void TextBox::InsertFromMimeData(const QMimeData& source)
     // so, without a detour through UTF-16.
     const QString utf8Format = QStringLiteral("text/plain;charset=utf-8");
     if (source.hasFormat(utf8Format)) {
-        InsertUtf8(source.data(utf8Format));
+        InsertAtCaret(Normalised(source.data(utf8Format)), Step::Separate);
     } else if (source.hasText()) {
         // The clipboard's UTF-16 goes before the text is inserted.
         QByteArray bytes = BoxText(source.text());

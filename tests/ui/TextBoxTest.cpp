@@ -110,6 +110,37 @@ private slots:
         QCOMPARE(box_->PlainText(), QString::fromUtf8(text));
     }
 
+    // Text offered as UTF-8, as another program's clipboard offers it: every
+    // line break becomes CR LF, whatever stands around it, and bytes that are
+    // not UTF-8 become U+FFFD.
+    void pastedUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("pasted");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("no line break") << QByteArray("one two") << QByteArray("one two");
+        QTest::newRow("LF, CR and CR LF mixed")
+            << QByteArray("a\rb\nc\r\nd\n\re") << QByteArray("a\r\nb\r\nc\r\nd\r\n\r\ne");
+        QTest::newRow("CR LF already") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("breaks at both ends") << QByteArray("\nab\r") << QByteArray("\r\nab\r\n");
+        QTest::newRow("only breaks") << QByteArray("\r\r\n\n") << QByteArray("\r\n\r\n\r\n");
+        QTest::newRow("lines of many megabytes")
+            << Repeated("a line\n", 3'000'000) << Crlf(Repeated("a line\n", 3'000'000));
+        QTest::newRow("not UTF-8, with a line break") << QByteArray("a\xFF\nb") << QByteArray("a\xEF\xBF\xBD\r\nb");
+    }
+    void pastedUtf8()
+    {
+        QFETCH(QByteArray, pasted);
+        QFETCH(QByteArray, text);
+        box_->setPlainText(QStringLiteral("[]"));
+        box_->SetSelection(1, 1);
+        auto* offered = new QMimeData;
+        offered->setData(QStringLiteral("text/plain;charset=utf-8"), pasted);
+        QApplication::clipboard()->setMimeData(offered);
+        box_->paste();
+        QCOMPARE(Ranked(*box_), "[" + text + "]");
+        QCOMPARE(box_->CaretPosition(), 1 + text.size());
+    }
+
     // Keys as a user presses them, from the end of "one two\nthree".
     void keys_data()
     {
