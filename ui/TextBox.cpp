@@ -162,9 +162,9 @@ QByteArray BoxText(QStringView text)
 }
 
 // UTF-16 units of the UTF-8 `bytes`.
-int Utf16Length(const char* bytes, qsizetype size)
+qsizetype Utf16Length(const char* bytes, qsizetype size)
 {
-    int units = 0;
+    qsizetype units = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         if ((c & 0xC0) != 0x80)
@@ -225,23 +225,58 @@ QString TextBox::Text(qsizetype from, qsizetype to) const
     return text;
 }
 
+qsizetype TextBox::Characters(qsizetype from, qsizetype to) const
+{
+    const QByteArrayView range(text_.constData() + from, to - from);
+    return Utf16Length(range.data(), range.size()) - range.count('\n');
+}
+
 qsizetype TextBox::CharacterOffset(qsizetype position) const
 {
-    const QByteArrayView before(text_.constData(), std::clamp<qsizetype>(position, 0, text_.size()));
-    return Utf16Length(before.data(), before.size()) - before.count('\n');
+    position = std::clamp<qsizetype>(position, 0, text_.size());
+    if (position == text_.size() && characters_ >= 0)
+        return characters_;
+    // Counted from the last offset looked up, or from the start when that is
+    // nearer: a screen reader asks about places near each other.
+    const CharacterMark mark = position < mark_.position - position ? CharacterMark() : mark_;
+    const qsizetype offset = position >= mark.position ? mark.offset + Characters(mark.position, position)
+                                                       : mark.offset - Characters(position, mark.position);
+    mark_ = {position, offset};
+    if (position == text_.size())
+        characters_ = offset;
+    return offset;
 }
 
 qsizetype TextBox::PositionOfCharacter(qsizetype offset) const
 {
     const char* p = text_.constData();
-    qsizetype i = 0;
-    for (qsizetype units = 0; i < text_.size() && units < offset;) {
+    const CharacterMark from = offset >= mark_.offset ? mark_ : CharacterMark();
+    qsizetype i = from.position;
+    qsizetype units = from.offset;
+    while (i < text_.size() && units < offset) {
         units += static_cast<unsigned char>(p[i]) >= 0xF0 ? 2 : 1;
         i += p[i] == '\r' ? 2 : 1;
         while (i < text_.size() && IsContinuation(p[i]))
             ++i;
     }
+    mark_ = {i, units};
     return i;
+}
+
+void TextBox::CountChange(qsizetype position, qsizetype removedCharacters, qsizetype inserted)
+{
+    if (mark_.position > position)
+        mark_ = {};
+    // Kept up to date only while a screen reader asks; counted again when
+    // one asks next.
+    characters_ = characters_ >= 0 && QAccessible::isActive()
+                      ? characters_ - removedCharacters + Characters(position, position + inserted)
+                      : -1;
+}
+
+qsizetype TextBox::CountedCharacters(qsizetype position, qsizetype length) const
+{
+    return characters_ >= 0 && QAccessible::isActive() ? Characters(position, position + length) : 0;
 }
 
 void TextBox::setPlainText(const QString& text) { ResetText(BoxText(text)); }
@@ -264,6 +299,8 @@ void TextBox::ResetText(QByteArray bytes)
     done_ = 0;
     preedit_.clear();
     text_.clear();
+    mark_ = {};
+    characters_ = 0;
     caret_ = anchor_ = 0;
     topPiece_ = 0;
     topPieceRow_ = 0;
@@ -298,10 +335,12 @@ void TextBox::Replace(qsizetype position, qsizetype length, QByteArray bytes, St
             ++done_;
         }
     }
+    const qsizetype removedCharacters = CountedCharacters(position, length);
     if (text_.isEmpty())
         text_ = std::move(bytes);  // a first paste is not copied
     else
         text_.replace(position, length, bytes);
+    CountChange(position, removedCharacters, inserted);
 
     // Pieces before the change stay; from the one ending at it the text is
     // cut again until a cut meets an old piece start past the change.
@@ -334,7 +373,9 @@ void TextBox::ApplyEdit(Edit& edit)
 {
     QByteArray now = text_.mid(edit.position, edit.length);
     const qsizetype restored = edit.other.size();
+    const qsizetype removedCharacters = CountedCharacters(edit.position, edit.length);
     text_.replace(edit.position, edit.length, edit.other);
+    CountChange(edit.position, removedCharacters, restored);
     const std::size_t first = PieceOf(std::max<qsizetype>(edit.position - 1, 0));
     CutPieces(first, pieceStarts_.size() - first, pieceStarts_[first], edit.position + edit.length,
               restored - edit.length);
@@ -566,7 +607,7 @@ QTextLayout& TextBox::LayoutOf(std::size_t piece) const
 int TextBox::Utf16Offset(std::size_t piece, qsizetype position) const
 {
     const qsizetype start = pieceStarts_[piece];
-    return Utf16Length(text_.constData() + start, position - start);
+    return static_cast<int>(Utf16Length(text_.constData() + start, position - start));
 }
 
 qsizetype TextBox::BytePosition(std::size_t piece, int offset) const

@@ -117,6 +117,11 @@ private:
         QByteArray other;
         bool typing = false;
     };
+    // A byte position and its offset as a screen reader counts characters.
+    struct CharacterMark {
+        qsizetype position = 0;
+        qsizetype offset = 0;
+    };
     enum class Step { Separate, Typing, Forget };
     enum class Move { Character, Word };
 
@@ -128,6 +133,14 @@ private:
     void InsertFromMimeData(const QMimeData& source);
     void ApplyEdit(Edit& edit);
     static bool AcceptsDrag(const QMimeData& data);
+
+    // Characters as a screen reader counts them in [from, to).
+    qsizetype Characters(qsizetype from, qsizetype to) const;
+    // Before a change of [position, position + length): the characters it
+    // removes, where the count is kept. After it: the kept count and offset
+    // brought up to date.
+    qsizetype CountedCharacters(qsizetype position, qsizetype length) const;
+    void CountChange(qsizetype position, qsizetype removedCharacters, qsizetype inserted);
 
     // Pieces: their byte ranges, their layouts and their rows.
     void CutPieces(std::size_t first, std::size_t count, qsizetype from, qsizetype syncFrom, qsizetype shift);
@@ -179,6 +192,11 @@ private:
     QString preedit_;
     int preeditCursor_ = 0;
     bool selectingWithMouse_ = false;
+
+    // The last offset a screen reader looked up, and the text's characters
+    // (-1 while not counted): lookups do not walk the whole text each time.
+    mutable CharacterMark mark_;
+    mutable qsizetype characters_ = 0;
 
     std::vector<Edit> history_;
     std::size_t done_ = 0;

@@ -258,6 +258,60 @@ private slots:
         QCOMPARE(Ranked(*box_), QByteArray("caf\xC3\xA9plain \xF0\x9F\x98\x80"));
     }
 
+    // A screen reader's offsets (UTF-16 units, a line break one character)
+    // stay right whichever order it asks in and after edits before, at and
+    // after the place it last asked about.
+    void screenReaderOffsets_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("lines") << QStringLiteral("one\ntwo\n\nthree");
+        QTest::newRow("outside the basic plane and accents")
+            << QString::fromUtf8("caf\xC3\xA9\nna\xC3\xAFve \xF0\x9F\x98\x80\xF0\x9F\x98\x80 \xE4\xB8\xAD\n\n");
+    }
+    void screenReaderOffsets()
+    {
+        QFETCH(QString, text);
+        QAccessible::setActive(true);
+        box_->setPlainText(text);
+        const auto check = [this] {
+            const QString plain = box_->PlainText();
+            const QByteArray utf8 = Ranked(*box_);
+            QList<qsizetype> positions;
+            for (qsizetype i = 0; i <= utf8.size(); ++i) {
+                if (i == utf8.size() || ((utf8[i] & 0xC0) != 0x80 && (i == 0 || utf8[i - 1] != '\r')))
+                    positions << i;
+            }
+            // Forward, backward, then from one end to the other in turns.
+            QList<qsizetype> order = positions;
+            std::reverse_copy(positions.begin(), positions.end(), std::back_inserter(order));
+            for (qsizetype i = 0; i < positions.size(); ++i)
+                order << positions[i] << positions[positions.size() - 1 - i];
+            for (const qsizetype position : order) {
+                const qsizetype offset = QString::fromUtf8(utf8.left(position)).replace("\r\n", "\n").size();
+                QCOMPARE(box_->CharacterOffset(position), offset);
+                QCOMPARE(box_->PositionOfCharacter(offset), position);
+            }
+            QCOMPARE(box_->CharacterOffset(utf8.size()), plain.size());
+        };
+        check();
+        box_->SetSelection(0, 0);
+        box_->InsertUtf8(
+            "\xF0\x9F\x98\x80"
+            "a");
+        check();
+        QTest::keyClick(box_.get(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(box_.get(), Qt::Key_Return);
+        QTest::keyClicks(box_.get(), QStringLiteral("z"));
+        check();
+        box_->SetSelection(box_->PositionOfCharacter(2), box_->PositionOfCharacter(box_->PlainText().size() / 2));
+        QTest::keyClick(box_.get(), Qt::Key_Delete);
+        check();
+        QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
+        check();
+        QAccessible::setActive(false);
+    }
+
 private:
     std::unique_ptr<TextBox> box_;
 };
