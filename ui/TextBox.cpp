@@ -835,6 +835,10 @@ void TextBox::RestartBlinking()
 
 void TextBox::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == tripleClick_.timerId()) {
+        tripleClick_.stop();
+        return;
+    }
     if (event->timerId() != blink_.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;
@@ -1014,6 +1018,17 @@ void TextBox::keyPressEvent(QKeyEvent* event)
 void TextBox::mousePressEvent(QMouseEvent* event)
 {
     const qsizetype position = PositionAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && tripleClick_.isActive() &&
+        (event->position().toPoint() - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+        // A third click selects the line with its line break, as in Qt's
+        // text boxes.
+        tripleClick_.stop();
+        const QByteArrayView text(text_);
+        const qsizetype lineEnd = text.indexOf('\n', position);
+        anchor_ = position == 0 ? 0 : text.lastIndexOf('\n', position - 1) + 1;
+        MoveCaret(lineEnd < 0 ? text_.size() : lineEnd + 1, true);
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         selectingWithMouse_ = true;
         preferredX_ = -1;
@@ -1061,6 +1076,8 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event)
         end = text.size();
     anchor_ = BytePosition(piece, static_cast<int>(start));
     MoveCaret(BytePosition(piece, static_cast<int>(end)), true);
+    tripleClick_.start(QApplication::doubleClickInterval(), this);
+    tripleClickPoint_ = event->position().toPoint();
 }
 
 void TextBox::focusInEvent(QFocusEvent* event)

@@ -192,6 +192,10 @@ private:
     QString preedit_;
     int preeditCursor_ = 0;
     bool selectingWithMouse_ = false;
+    // Running for a double-click's time after a double click, where a third
+    // click selects the line.
+    QBasicTimer tripleClick_;
+    QPoint tripleClickPoint_;
 
     // The last offset a screen reader looked up, and the text's characters
     // (-1 while not counted): lookups do not walk the whole text each time.

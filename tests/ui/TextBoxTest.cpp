@@ -190,6 +190,36 @@ private slots:
         QCOMPARE(Ranked(*box_).mid(from, std::abs(box_->CaretPosition() - box_->SelectionAnchor())), selected);
     }
 
+    // A double click selects a word, a third click there the whole line with
+    // its line break, and a click after the double click's time only places
+    // the caret.
+    void clicks_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<bool>("third");
+        QTest::addColumn<QByteArray>("selected");
+        QTest::newRow("double click on a word") << 11 << false << QByteArray("three");
+        QTest::newRow("triple click on a middle line") << 11 << true << QByteArray("two three\r\n");
+        QTest::newRow("triple click on the first line") << 1 << true << QByteArray("one\r\n");
+        QTest::newRow("triple click on the last line") << 20 << true << QByteArray("four five");
+    }
+    void clicks()
+    {
+        QFETCH(int, at);
+        QFETCH(bool, third);
+        QFETCH(QByteArray, selected);
+        box_->setPlainText(QStringLiteral("one\ntwo three\nfour five"));
+        const QPoint point = box_->PositionRect(at).center() + QPoint(1, 0);
+        QTest::mouseDClick(box_->viewport(), Qt::LeftButton, {}, point);
+        if (third)
+            QTest::mouseClick(box_->viewport(), Qt::LeftButton, {}, point);
+        const qsizetype from = std::min(box_->CaretPosition(), box_->SelectionAnchor());
+        QCOMPARE(Ranked(*box_).mid(from, std::abs(box_->CaretPosition() - box_->SelectionAnchor())), selected);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(box_->viewport(), Qt::LeftButton, {}, point);
+        QCOMPARE(box_->CaretPosition(), box_->SelectionAnchor());
+    }
+
     // The context menu offers what a text box offers, each item enabled
     // when it can act: with a selection and an edit to undo, all but Redo.
     void contextMenu()
