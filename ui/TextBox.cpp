@@ -15,7 +15,6 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -31,6 +30,7 @@
 #include "Exception.h"
 #include "FileFailure.h"
 #include "TextBoxAccessible.h"
+#include "TextBoxBytes.h"
 
 namespace lexitally {
 
@@ -44,134 +44,6 @@ constexpr int Margin = 4;
 constexpr qsizetype MaxPieceBytes = 2048;
 // How many laid-out pieces are kept; the screen never shows that many.
 constexpr std::size_t KeptLayouts = 256;
-
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// Whether `bytes` is UTF-8 throughout (no overlong forms, surrogates or
-// values past U+10FFFF).
-bool IsUtf8(QByteArrayView bytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0)
-                low = 0xA0;
-            else if (c == 0xED)
-                high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0)
-                low = 0x90;
-            else if (c == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - p <= extra || p[1] < low || p[1] > high)
-            return false;
-        for (int i = 2; i <= extra; ++i) {
-            if (p[i] < 0x80 || p[i] > 0xBF)
-                return false;
-        }
-        p += extra + 1;
-    }
-    return true;
-}
-
-// Every line break of `text` (LF, CR, CR LF) as CR LF, in place: a pasted
-// text of many megabytes is not copied again.
-QByteArray WithCrLf(QByteArray text)
-{
-    const char* p = text.constData();
-    const qsizetype size = text.size();
-    qsizetype added = 0;
-    if (std::memchr(p, '\r', static_cast<std::size_t>(size)) == nullptr) {
-        added = QByteArrayView(text).count('\n');
-    } else {
-        for (qsizetype i = 0; i < size; ++i) {
-            if (p[i] == '\n')
-                added += i == 0 || p[i - 1] != '\r' ? 1 : 0;
-            else if (p[i] == '\r')
-                added += i + 1 == size || p[i + 1] != '\n' ? 1 : 0;
-        }
-    }
-    if (added == 0)
-        return text;
-    text.resize(size + added);
-    // From the end, so that every byte moves once and only forwards.
-    char* d = text.data();
-    for (qsizetype read = size, write = size + added; read < write;) {
-        qsizetype start = read;
-        while (start > 0 && d[start - 1] != '\n' && d[start - 1] != '\r')
-            --start;
-        write -= read - start;
-        std::memmove(d + write, d + start, static_cast<std::size_t>(read - start));
-        read = start;
-        if (read == 0)
-            break;
-        read -= d[read - 1] == '\n' && read >= 2 && d[read - 2] == '\r' ? 2 : 1;
-        d[--write] = '\n';
-        d[--write] = '\r';
-    }
-    return text;
-}
-
-// Text as the box keeps it: UTF-8, every line break as CR LF; bytes that are
-// not UTF-8 as U+FFFD.
-QByteArray Normalised(QByteArray utf8)
-{
-    if (IsUtf8(utf8))
-        return WithCrLf(std::move(utf8));
-    return WithCrLf(QString::fromUtf8(utf8).toUtf8());
-}
-
-// UTF-16 text as the box keeps it, converted in one pass: UTF-8 with every
-// line break as CR LF, a lone surrogate as U+FFFD.
-QByteArray BoxText(QStringView text)
-{
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    QByteArray out;
-    // Three bytes a unit at most, a line break included; pages never written
-    // are never taken from the system.
-    out.resize(encoder.requiredSpace(text.size()));
-    char* o = out.data();
-    const char16_t* p = text.utf16();
-    const char16_t* const end = p + text.size();
-    while (p < end) {
-        const char16_t* stop = std::find_if(p, end, [](char16_t c) { return c == u'\r' || c == u'\n'; });
-        o = encoder.appendToBuffer(o, QStringView(p, stop));
-        if (stop == end)
-            break;
-        *o++ = '\r';
-        *o++ = '\n';
-        p = stop + (stop[0] == u'\r' && stop + 1 < end && stop[1] == u'\n' ? 2 : 1);
-    }
-    out.truncate(o - out.data());
-    return out;
-}
-
-// UTF-16 units of the UTF-8 `bytes`.
-qsizetype Utf16Length(const char* bytes, qsizetype size)
-{
-    qsizetype units = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if ((c & 0xC0) != 0x80)
-            units += c >= 0xF0 ? 2 : 1;
-    }
-    return units;
-}
 
 std::string Local(const QString& path) { return path.toStdString(); }
 
@@ -228,7 +100,7 @@ QString TextBox::Text(qsizetype from, qsizetype to) const
 qsizetype TextBox::Characters(qsizetype from, qsizetype to) const
 {
     const QByteArrayView range(text_.constData() + from, to - from);
-    return Utf16Length(range.data(), range.size()) - range.count('\n');
+    return TextBoxBytes::Utf16Length(range.data(), range.size()) - range.count('\n');
 }
 
 qsizetype TextBox::CharacterOffset(qsizetype position) const
@@ -256,7 +128,7 @@ qsizetype TextBox::PositionOfCharacter(qsizetype offset) const
     while (i < text_.size() && units < offset) {
         units += static_cast<unsigned char>(p[i]) >= 0xF0 ? 2 : 1;
         i += p[i] == '\r' ? 2 : 1;
-        while (i < text_.size() && IsContinuation(p[i]))
+        while (i < text_.size() && TextBoxBytes::IsContinuation(p[i]))
             ++i;
     }
     mark_ = {i, units};
@@ -279,11 +151,11 @@ qsizetype TextBox::CountedCharacters(qsizetype position, qsizetype length) const
     return characters_ >= 0 && QAccessible::isActive() ? Characters(position, position + length) : 0;
 }
 
-void TextBox::setPlainText(const QString& text) { ResetText(BoxText(text)); }
+void TextBox::setPlainText(const QString& text) { ResetText(TextBoxBytes::FromUtf16(text)); }
 
 void TextBox::appendPlainText(const QString& text)
 {
-    QByteArray bytes = BoxText(text);
+    QByteArray bytes = TextBoxBytes::FromUtf16(text);
     if (!text_.isEmpty())
         bytes.prepend("\r\n");
     Replace(text_.size(), 0, std::move(bytes), Step::Separate);
@@ -291,7 +163,10 @@ void TextBox::appendPlainText(const QString& text)
 
 void TextBox::clear() { ResetText(QByteArray()); }
 
-void TextBox::InsertUtf8(QByteArrayView utf8) { InsertAtCaret(Normalised(utf8.toByteArray()), Step::Separate); }
+void TextBox::InsertUtf8(QByteArrayView utf8)
+{
+    InsertAtCaret(TextBoxBytes::FromUtf8(utf8.toByteArray()), Step::Separate);
+}
 
 void TextBox::ResetText(QByteArray bytes)
 {
@@ -451,17 +326,17 @@ void TextBox::InsertFromMimeData(const QMimeData& source)
         QStringList names;
         for (const QUrl& url : source.urls())
             names << (url.isLocalFile() ? url.toLocalFile() : url.toString());
-        InsertAtCaret(BoxText(names.join(QLatin1Char('\n'))), Step::Separate);
+        InsertAtCaret(TextBoxBytes::FromUtf16(names.join(QLatin1Char('\n'))), Step::Separate);
         return;
     }
     // The text as the clipboard holds it, taken as UTF-8 where it is offered
     // so, without a detour through UTF-16.
     const QString utf8Format = QStringLiteral("text/plain;charset=utf-8");
     if (source.hasFormat(utf8Format)) {
-        InsertAtCaret(Normalised(source.data(utf8Format)), Step::Separate);
+        InsertAtCaret(TextBoxBytes::FromUtf8(source.data(utf8Format)), Step::Separate);
     } else if (source.hasText()) {
         // The clipboard's UTF-16 goes before the text is inserted.
-        QByteArray bytes = BoxText(source.text());
+        QByteArray bytes = TextBoxBytes::FromUtf16(source.text());
         InsertAtCaret(std::move(bytes), Step::Separate);
     }
 }
@@ -490,7 +365,7 @@ qsizetype TextBox::NextPieceStart(qsizetype start) const
             return start + i + 1;
     }
     qsizetype cut = MaxPieceBytes;
-    while (cut > 1 && IsContinuation(p[cut]))
+    while (cut > 1 && TextBoxBytes::IsContinuation(p[cut]))
         --cut;
     return start + cut;
 }
@@ -607,7 +482,7 @@ QTextLayout& TextBox::LayoutOf(std::size_t piece) const
 int TextBox::Utf16Offset(std::size_t piece, qsizetype position) const
 {
     const qsizetype start = pieceStarts_[piece];
-    return static_cast<int>(Utf16Length(text_.constData() + start, position - start));
+    return static_cast<int>(TextBoxBytes::Utf16Length(text_.constData() + start, position - start));
 }
 
 qsizetype TextBox::BytePosition(std::size_t piece, int offset) const
@@ -618,7 +493,7 @@ qsizetype TextBox::BytePosition(std::size_t piece, int offset) const
     for (int units = 0; i < end && units < offset;) {
         units += static_cast<unsigned char>(p[i]) >= 0xF0 ? 2 : 1;
         ++i;
-        while (i < end && IsContinuation(p[i]))
+        while (i < end && TextBoxBytes::IsContinuation(p[i]))
             ++i;
     }
     return i;
@@ -973,7 +848,7 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         if (back > 0 && text_[back - 1] == '\n')
             back -= 2;
         else
-            while (back > 0 && IsContinuation(text_[--back])) {}
+            while (back > 0 && TextBoxBytes::IsContinuation(text_[--back])) {}
         deleteTo(back);
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         InsertAtCaret(QByteArrayLiteral("\r\n"), Step::Separate);
@@ -1007,7 +882,7 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         MoveCaret(text_.size(), event == QKeySequence::SelectEndOfDocument);
     else if (const bool command = event->modifiers() & Qt::ControlModifier && !(event->modifiers() & Qt::AltModifier);
              !command && IsTypedText(event->text()))
-        InsertAtCaret(BoxText(event->text()), Step::Typing);
+        InsertAtCaret(TextBoxBytes::FromUtf16(event->text()), Step::Typing);
     else {
         event->ignore();
         return;
@@ -1036,7 +911,7 @@ void TextBox::mousePressEvent(QMouseEvent* event)
     } else if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
         // X11's middle-click paste of the selection.
         MoveCaret(position, false);
-        InsertAtCaret(BoxText(QApplication::clipboard()->text(QClipboard::Selection)), Step::Separate);
+        InsertAtCaret(TextBoxBytes::FromUtf16(QApplication::clipboard()->text(QClipboard::Selection)), Step::Separate);
     }
 }
 
@@ -1137,7 +1012,7 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event)
         caret_ = BytePosition(piece, offset + event->replacementLength());
     }
     if (!event->commitString().isEmpty() || event->replacementLength() > 0)
-        InsertAtCaret(BoxText(event->commitString()), Step::Typing);
+        InsertAtCaret(TextBoxBytes::FromUtf16(event->commitString()), Step::Typing);
     preedit_ = event->preeditString();
     preeditCursor_ = preedit_.size();
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
@@ -1217,7 +1092,7 @@ void TextBox::dropEvent(QDropEvent* event)
     QString text;
     for (const QString& file : LocalFiles(source))
         text += ReadTextFile(file);
-    InsertAtCaret(BoxText(text), Step::Separate);
+    InsertAtCaret(TextBoxBytes::FromUtf16(text), Step::Separate);
 }
 
 QString TextBox::ReadTextFile(const QString& path)
