@@ -170,8 +170,7 @@ void TextBox::InsertUtf8(QByteArrayView utf8)
 
 void TextBox::ResetText(QByteArray bytes)
 {
-    history_.clear();
-    done_ = 0;
+    history_.Clear();
     preedit_.clear();
     text_.clear();
     mark_ = {};
@@ -199,17 +198,8 @@ void TextBox::Replace(qsizetype position, qsizetype length, QByteArray bytes, St
     const qsizetype inserted = bytes.size();
     const bool told = QAccessible::isActive();
     const QString removed = told ? Text(position, position + length) : QString();
-    if (step != Step::Forget) {
-        history_.resize(done_);
-        Edit* last = history_.empty() ? nullptr : &history_.back();
-        if (step == Step::Typing && length == 0 && last != nullptr && last->typing && last->other.isEmpty() &&
-            last->position + last->length == position) {
-            last->length += inserted;
-        } else {
-            history_.push_back({position, inserted, text_.mid(position, length), step == Step::Typing});
-            ++done_;
-        }
-    }
+    if (step != Step::Forget)
+        history_.Record(position, inserted, text_.mid(position, length), step == Step::Typing);
     const qsizetype removedCharacters = CountedCharacters(position, length);
     if (text_.isEmpty())
         text_ = std::move(bytes);  // a first paste is not copied
@@ -244,7 +234,7 @@ void TextBox::ContentChanged()
     viewport()->update();
 }
 
-void TextBox::ApplyEdit(Edit& edit)
+void TextBox::ApplyEdit(EditHistory::Edit& edit)
 {
     QByteArray now = text_.mid(edit.position, edit.length);
     const qsizetype restored = edit.other.size();
@@ -265,18 +255,14 @@ void TextBox::ApplyEdit(Edit& edit)
 
 void TextBox::undo()
 {
-    if (done_ == 0)
-        return;
-    --done_;
-    ApplyEdit(history_[done_]);
+    if (history_.CanUndo())
+        ApplyEdit(history_.Undo());
 }
 
 void TextBox::redo()
 {
-    if (done_ == history_.size())
-        return;
-    ApplyEdit(history_[done_]);
-    ++done_;
+    if (history_.CanRedo())
+        ApplyEdit(history_.Redo());
 }
 
 void TextBox::copy()
@@ -979,8 +965,8 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event)
         void (TextBox::*slot)();
         bool enabled;
     } items[] = {
-        {tr("&Undo"), QKeySequence::Undo, &TextBox::undo, done_ > 0},
-        {tr("&Redo"), QKeySequence::Redo, &TextBox::redo, done_ < history_.size()},
+        {tr("&Undo"), QKeySequence::Undo, &TextBox::undo, history_.CanUndo()},
+        {tr("&Redo"), QKeySequence::Redo, &TextBox::redo, history_.CanRedo()},
         {tr("Cu&t"), QKeySequence::Cut, &TextBox::cut, selection},
         {tr("&Copy"), QKeySequence::Copy, &TextBox::copy, selection},
         {tr("&Paste"), QKeySequence::Paste, &TextBox::paste, CanPaste()},

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "EditHistory.h"
 #include "HeightMap.h"
 #include "RankingHooks.h"
 
@@ -109,14 +110,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // One change of the text, kept for Undo and Redo: the bytes now at
-    // [position, position + length) stood where `other` now is kept.
-    struct Edit {
-        qsizetype position = 0;
-        qsizetype length = 0;
-        QByteArray other;
-        bool typing = false;
-    };
     // A byte position and its offset as a screen reader counts characters.
     struct CharacterMark {
         qsizetype position = 0;
@@ -131,7 +124,7 @@ private:
     void InsertAtCaret(QByteArray bytes, Step step);
     void ResetText(QByteArray bytes);
     void InsertFromMimeData(const QMimeData& source);
-    void ApplyEdit(Edit& edit);
+    void ApplyEdit(EditHistory::Edit& edit);
     static bool AcceptsDrag(const QMimeData& data);
 
     // Characters as a screen reader counts them in [from, to).
@@ -202,8 +195,7 @@ private:
     mutable CharacterMark mark_;
     mutable qsizetype characters_ = 0;
 
-    std::vector<Edit> history_;
-    std::size_t done_ = 0;
+    EditHistory history_;
     std::uint64_t revision_ = 1;
 };
 
