@@ -29,6 +29,7 @@
 #include "Collator.h"
 #include "HelpWindow.h"
 #include "MainWindow.h"
+#include "ResultsGrid.h"
 #include "TextBox.h"
 
 using namespace lexitally;
@@ -99,6 +100,14 @@ double Press(TextBox& box, Qt::Key key, Qt::KeyboardModifiers modifiers, const Q
     return Milliseconds(Clock::now() - start);
 }
 
+// The most memory the process has held so far.
+double PeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -138,11 +147,13 @@ int main(int argc, char** argv)
     box.setFocus();
     box.clear();
 
-    // What Qt's clipboard alone takes to hand the text over, for comparison.
+    const double paste = Press(box, Qt::Key_V, Qt::ControlModifier);
+    const double pasteMb = PeakMegabytes();
+    // What Qt's clipboard alone takes to hand the text over, for comparison;
+    // after the paste, so that its copies do not count in the paste's peak.
     auto start = Clock::now();
     const qsizetype handedOver = QApplication::clipboard()->text().size();
     const double clipboard = Milliseconds(Clock::now() - start);
-    const double paste = Press(box, Qt::Key_V, Qt::ControlModifier);
     if (handedOver == 0 || box.Utf8Text().text.size() < static_cast<std::size_t>(size)) {
         std::fprintf(stderr, "The paste inserted %zu bytes of %lld\n", box.Utf8Text().text.size(),
                      static_cast<long long>(size));
@@ -164,10 +175,14 @@ int main(int argc, char** argv)
         dragging.push_back(Milliseconds(Clock::now() - moved));
     }
 
+    auto& grid = *window.findChild<ResultsGrid*>(QStringLiteral("resultsGrid"));
     std::vector<double> window_, cli;
     for (int i = 0; i < 5; ++i) {
         start = Clock::now();
         window.rank();
+        // Until the results are drawn: a cell holding a long word costs there.
+        QCoreApplication::processEvents();
+        grid.viewport()->repaint();
         window_.push_back(Milliseconds(Clock::now() - start));
         QProcess rank;
         rank.setStandardOutputFile(QProcess::nullDevice());
@@ -180,9 +195,7 @@ int main(int argc, char** argv)
     server.kill();
     server.waitForFinished();
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const double peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const double peakMb = PeakMegabytes();
     const double textMb = static_cast<double>(size) / (1024.0 * 1024.0);
     std::printf("text: %s, %lld bytes\n", qPrintable(kind), static_cast<long long>(size));
     std::printf("%-44s %10.1f\n", "Qt's clipboard alone: text() (ms)", clipboard);
@@ -195,9 +208,10 @@ int main(int argc, char** argv)
     std::printf("%-44s %10.1f\n", "keystroke at the top, median (ms)", Median(typingAtTop));
     std::printf("%-44s %10.1f\n", "scroll bar moved by a tenth, slowest (ms)",
                 *std::max_element(dragging.begin(), dragging.end()));
-    std::printf("%-44s %10.1f\n", "Rank! in the window, median (ms)", Median(window_));
+    std::printf("%-44s %10.1f\n", "Rank! in the window until drawn, median (ms)", Median(window_));
     std::printf("%-44s %10.1f\n", "lexitally-rank on the file, median (ms)", Median(cli));
     std::printf("%-44s %10.2f\n", "window / lexitally-rank", Median(window_) / Median(cli));
+    std::printf("%-44s %10.1f\n", "peak memory after the paste (MB)", pasteMb);
     std::printf("%-44s %10.1f\n", "peak memory (MB)", peakMb);
     std::printf("%-44s %10.1f\n", "bound: 60 MB + 3x the text (MB)", 60 + 3 * textMb);
     return 0;

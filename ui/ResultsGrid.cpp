@@ -68,7 +68,7 @@ QString ResultsGrid::SelectedText() const
                 text += QLatin1Char('\t');
             const QModelIndex index = model()->index(row, column);
             if (selectionModel()->isSelected(index))
-                text += index.data().toString();
+                text += index.data(ResultsModel::CellTextRole).toString();
         }
         text += QLatin1String("\r\n");
     }

@@ -7,6 +7,23 @@
 
 namespace lexitally {
 
+namespace {
+
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The start of a cell up to ShownBytes, not cutting a character in two.
+std::string_view ShownStart(std::string_view cell)
+{
+    if (cell.size() <= ResultsModel::ShownBytes)
+        return cell;
+    std::size_t end = ResultsModel::ShownBytes;
+    while (end > 0 && (static_cast<unsigned char>(cell[end]) & 0xC0) == 0x80)
+        --end;
+    return cell.substr(0, end);
+}
+
+}  // namespace
+
 const QColor ResultsModel::HeaderColour(254, 244, 192);
 
 ResultsModel::ResultsModel(ResultsTable& table, QObject* parent) : QAbstractTableModel(parent), table_(table) {}
@@ -25,12 +42,13 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
+    const std::string_view cell = table_.Cell(index.column(), index.row() + 1);
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: {
-        const std::string_view cell = table_.Cell(index.column(), index.row() + 1);
-        return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
-    }
+    case Qt::AccessibleTextRole:
+        return Utf8(ShownStart(cell));
+    case CellTextRole:
+        return Utf8(cell);
     default:
         return {};
     }
@@ -44,8 +62,7 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
     case Qt::DisplayRole: {
         if (table_.RowCount() == 0)
             return QString();
-        const std::string_view caption = table_.Cell(section, 0);
-        return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+        return Utf8(table_.Cell(section, 0));
     }
     case Qt::BackgroundRole:
         return HeaderColour;

@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QColor>
 
+#include <cstddef>
+
 namespace lexitally {
 
 class ResultsTable;
@@ -28,6 +30,13 @@ public:
 
     // The header row's background.
     static const QColor HeaderColour;
+    // A cell's whole text, for copying; the display role holds only as much
+    // of its start as a cell can show.
+    static constexpr int CellTextRole = Qt::UserRole;
+    // The most UTF-8 bytes of a cell the display role holds: far more than a
+    // column shows, and few enough that eliding a word of megabytes does not
+    // shape all of it on every paint.
+    static constexpr std::size_t ShownBytes = 1024;
 
 private:
     ResultsTable& table_;

@@ -11,20 +11,17 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QScrollBar>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QUrl>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "TextBoxAccessible.h"
+#include "TextBoxBytes.h"
 #include "TextFileLoader.h"
 
 namespace lexitally {
@@ -39,114 +36,6 @@ constexpr int Margin = 4;
 constexpr qsizetype MaxPieceBytes = 2048;
 // How many laid-out pieces are kept; the screen never shows that many.
 constexpr std::size_t KeptLayouts = 256;
-
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// Whether `bytes` is UTF-8 throughout (no overlong forms, surrogates or
-// values past U+10FFFF).
-bool IsUtf8(QByteArrayView bytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0)
-                low = 0xA0;
-            else if (c == 0xED)
-                high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0)
-                low = 0x90;
-            else if (c == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - p <= extra || p[1] < low || p[1] > high)
-            return false;
-        for (int i = 2; i <= extra; ++i) {
-            if (p[i] < 0x80 || p[i] > 0xBF)
-                return false;
-        }
-        p += extra + 1;
-    }
-    return true;
-}
-
-// UTF-8 with every line break (LF, CR, CR LF) as CR LF.
-QByteArray WithCrLf(QByteArrayView utf8)
-{
-    QByteArray out;
-    out.reserve(utf8.size() + utf8.count('\n') + utf8.count('\r'));
-    const char* p = utf8.data();
-    const char* const end = p + utf8.size();
-    while (p < end) {
-        const char* stop = std::find_if(p, end, [](char c) { return c == '\r' || c == '\n'; });
-        out.append(p, stop - p);
-        if (stop == end)
-            break;
-        out.append("\r\n", 2);
-        p = stop + (stop[0] == '\r' && stop + 1 < end && stop[1] == '\n' ? 2 : 1);
-    }
-    return out;
-}
-
-// Text as the box keeps it: UTF-8, every line break as CR LF; bytes that are
-// not UTF-8 as U+FFFD.
-QByteArray Normalised(QByteArrayView utf8)
-{
-    if (IsUtf8(utf8))
-        return WithCrLf(utf8);
-    return WithCrLf(QString::fromUtf8(utf8).toUtf8());
-}
-
-// UTF-16 text as the box keeps it, converted in one pass: UTF-8 with every
-// line break as CR LF, a lone surrogate as U+FFFD.
-QByteArray BoxText(QStringView text)
-{
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    QByteArray out;
-    // Three bytes a unit at most, a line break included; pages never written
-    // are never taken from the system.
-    out.resize(encoder.requiredSpace(text.size()));
-    char* o = out.data();
-    const char16_t* p = text.utf16();
-    const char16_t* const end = p + text.size();
-    while (p < end) {
-        const char16_t* stop = std::find_if(p, end, [](char16_t c) { return c == u'\r' || c == u'\n'; });
-        o = encoder.appendToBuffer(o, QStringView(p, stop));
-        if (stop == end)
-            break;
-        *o++ = '\r';
-        *o++ = '\n';
-        p = stop + (stop[0] == u'\r' && stop + 1 < end && stop[1] == u'\n' ? 2 : 1);
-    }
-    out.truncate(o - out.data());
-    return out;
-}
-
-// UTF-16 units of the UTF-8 `bytes`.
-int Utf16Length(const char* bytes, qsizetype size)
-{
-    int units = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if ((c & 0xC0) != 0x80)
-            units += c >= 0xF0 ? 2 : 1;
-    }
-    return units;
-}
 
 // Files named by a drop or paste that can be read here; a network address is
 // not one of them.
@@ -199,30 +88,65 @@ QString TextBox::Text(qsizetype from, qsizetype to) const
     return text;
 }
 
+qsizetype TextBox::Characters(qsizetype from, qsizetype to) const
+{
+    const QByteArrayView range(text_.constData() + from, to - from);
+    return TextBoxBytes::Utf16Length(range.data(), range.size()) - range.count('\n');
+}
+
 qsizetype TextBox::CharacterOffset(qsizetype position) const
 {
-    const QByteArrayView before(text_.constData(), std::clamp<qsizetype>(position, 0, text_.size()));
-    return Utf16Length(before.data(), before.size()) - before.count('\n');
+    position = std::clamp<qsizetype>(position, 0, text_.size());
+    if (position == text_.size() && characters_ >= 0)
+        return characters_;
+    // Counted from the last offset looked up, or from the start when that is
+    // nearer: a screen reader asks about places near each other.
+    const CharacterMark mark = position < mark_.position - position ? CharacterMark() : mark_;
+    const qsizetype offset = position >= mark.position ? mark.offset + Characters(mark.position, position)
+                                                       : mark.offset - Characters(position, mark.position);
+    mark_ = {position, offset};
+    if (position == text_.size())
+        characters_ = offset;
+    return offset;
 }
 
 qsizetype TextBox::PositionOfCharacter(qsizetype offset) const
 {
     const char* p = text_.constData();
-    qsizetype i = 0;
-    for (qsizetype units = 0; i < text_.size() && units < offset;) {
+    const CharacterMark from = offset >= mark_.offset ? mark_ : CharacterMark();
+    qsizetype i = from.position;
+    qsizetype units = from.offset;
+    while (i < text_.size() && units < offset) {
         units += static_cast<unsigned char>(p[i]) >= 0xF0 ? 2 : 1;
         i += p[i] == '\r' ? 2 : 1;
-        while (i < text_.size() && IsContinuation(p[i]))
+        while (i < text_.size() && TextBoxBytes::IsContinuation(p[i]))
             ++i;
     }
+    mark_ = {i, units};
     return i;
 }
 
-void TextBox::setPlainText(const QString& text) { ResetText(BoxText(text)); }
+void TextBox::CountChange(qsizetype position, qsizetype removedCharacters, qsizetype inserted)
+{
+    if (mark_.position > position)
+        mark_ = {};
+    // Kept up to date only while a screen reader asks; counted again when
+    // one asks next.
+    characters_ = characters_ >= 0 && QAccessible::isActive()
+                      ? characters_ - removedCharacters + Characters(position, position + inserted)
+                      : -1;
+}
+
+qsizetype TextBox::CountedCharacters(qsizetype position, qsizetype length) const
+{
+    return characters_ >= 0 && QAccessible::isActive() ? Characters(position, position + length) : 0;
+}
+
+void TextBox::setPlainText(const QString& text) { ResetText(TextBoxBytes::FromUtf16(text)); }
 
 void TextBox::appendPlainText(const QString& text)
 {
-    QByteArray bytes = BoxText(text);
+    QByteArray bytes = TextBoxBytes::FromUtf16(text);
     if (!text_.isEmpty())
         bytes.prepend("\r\n");
     Replace(text_.size(), 0, std::move(bytes), Step::Separate);
@@ -230,14 +154,18 @@ void TextBox::appendPlainText(const QString& text)
 
 void TextBox::clear() { ResetText(QByteArray()); }
 
-void TextBox::InsertUtf8(QByteArrayView utf8) { InsertAtCaret(Normalised(utf8), Step::Separate); }
+void TextBox::InsertUtf8(QByteArrayView utf8)
+{
+    InsertAtCaret(TextBoxBytes::FromUtf8(utf8.toByteArray()), Step::Separate);
+}
 
 void TextBox::ResetText(QByteArray bytes)
 {
-    history_.clear();
-    done_ = 0;
+    history_.Clear();
     preedit_.clear();
     text_.clear();
+    mark_ = {};
+    characters_ = 0;
     caret_ = anchor_ = 0;
     topPiece_ = 0;
     topPieceRow_ = 0;
@@ -261,21 +189,14 @@ void TextBox::Replace(qsizetype position, qsizetype length, QByteArray bytes, St
     const qsizetype inserted = bytes.size();
     const bool told = QAccessible::isActive();
     const QString removed = told ? Text(position, position + length) : QString();
-    if (step != Step::Forget) {
-        history_.resize(done_);
-        Edit* last = history_.empty() ? nullptr : &history_.back();
-        if (step == Step::Typing && length == 0 && last != nullptr && last->typing && last->other.isEmpty() &&
-            last->position + last->length == position) {
-            last->length += inserted;
-        } else {
-            history_.push_back({position, inserted, text_.mid(position, length), step == Step::Typing});
-            ++done_;
-        }
-    }
+    if (step != Step::Forget)
+        history_.Record(position, inserted, text_.mid(position, length), step == Step::Typing);
+    const qsizetype removedCharacters = CountedCharacters(position, length);
     if (text_.isEmpty())
         text_ = std::move(bytes);  // a first paste is not copied
     else
         text_.replace(position, length, bytes);
+    CountChange(position, removedCharacters, inserted);
 
     // Pieces before the change stay; from the one ending at it the text is
     // cut again until a cut meets an old piece start past the change.
@@ -304,11 +225,13 @@ void TextBox::ContentChanged()
     viewport()->update();
 }
 
-void TextBox::ApplyEdit(Edit& edit)
+void TextBox::ApplyEdit(EditHistory::Edit& edit)
 {
     QByteArray now = text_.mid(edit.position, edit.length);
     const qsizetype restored = edit.other.size();
+    const qsizetype removedCharacters = CountedCharacters(edit.position, edit.length);
     text_.replace(edit.position, edit.length, edit.other);
+    CountChange(edit.position, removedCharacters, restored);
     const std::size_t first = PieceOf(std::max<qsizetype>(edit.position - 1, 0));
     CutPieces(first, pieceStarts_.size() - first, pieceStarts_[first], edit.position + edit.length,
               restored - edit.length);
@@ -323,18 +246,14 @@ void TextBox::ApplyEdit(Edit& edit)
 
 void TextBox::undo()
 {
-    if (done_ == 0)
-        return;
-    --done_;
-    ApplyEdit(history_[done_]);
+    if (history_.CanUndo())
+        ApplyEdit(history_.Undo());
 }
 
 void TextBox::redo()
 {
-    if (done_ == history_.size())
-        return;
-    ApplyEdit(history_[done_]);
-    ++done_;
+    if (history_.CanRedo())
+        ApplyEdit(history_.Redo());
 }
 
 void TextBox::copy()
@@ -384,17 +303,17 @@ void TextBox::InsertFromMimeData(const QMimeData& source)
         QStringList names;
         for (const QUrl& url : source.urls())
             names << (url.isLocalFile() ? url.toLocalFile() : url.toString());
-        InsertAtCaret(BoxText(names.join(QLatin1Char('\n'))), Step::Separate);
+        InsertAtCaret(TextBoxBytes::FromUtf16(names.join(QLatin1Char('\n'))), Step::Separate);
         return;
     }
     // The text as the clipboard holds it, taken as UTF-8 where it is offered
     // so, without a detour through UTF-16.
     const QString utf8Format = QStringLiteral("text/plain;charset=utf-8");
     if (source.hasFormat(utf8Format)) {
-        InsertUtf8(source.data(utf8Format));
+        InsertAtCaret(TextBoxBytes::FromUtf8(source.data(utf8Format)), Step::Separate);
     } else if (source.hasText()) {
         // The clipboard's UTF-16 goes before the text is inserted.
-        QByteArray bytes = BoxText(source.text());
+        QByteArray bytes = TextBoxBytes::FromUtf16(source.text());
         InsertAtCaret(std::move(bytes), Step::Separate);
     }
 }
@@ -423,7 +342,7 @@ qsizetype TextBox::NextPieceStart(qsizetype start) const
             return start + i + 1;
     }
     qsizetype cut = MaxPieceBytes;
-    while (cut > 1 && IsContinuation(p[cut]))
+    while (cut > 1 && TextBoxBytes::IsContinuation(p[cut]))
         --cut;
     return start + cut;
 }
@@ -540,7 +459,7 @@ QTextLayout& TextBox::LayoutOf(std::size_t piece) const
 int TextBox::Utf16Offset(std::size_t piece, qsizetype position) const
 {
     const qsizetype start = pieceStarts_[piece];
-    return Utf16Length(text_.constData() + start, position - start);
+    return static_cast<int>(TextBoxBytes::Utf16Length(text_.constData() + start, position - start));
 }
 
 qsizetype TextBox::BytePosition(std::size_t piece, int offset) const
@@ -551,7 +470,7 @@ qsizetype TextBox::BytePosition(std::size_t piece, int offset) const
     for (int units = 0; i < end && units < offset;) {
         units += static_cast<unsigned char>(p[i]) >= 0xF0 ? 2 : 1;
         ++i;
-        while (i < end && IsContinuation(p[i]))
+        while (i < end && TextBoxBytes::IsContinuation(p[i]))
             ++i;
     }
     return i;
@@ -768,6 +687,10 @@ void TextBox::RestartBlinking()
 
 void TextBox::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == tripleClick_.timerId()) {
+        tripleClick_.stop();
+        return;
+    }
     if (event->timerId() != blink_.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;
@@ -902,7 +825,7 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         if (back > 0 && text_[back - 1] == '\n')
             back -= 2;
         else
-            while (back > 0 && IsContinuation(text_[--back])) {}
+            while (back > 0 && TextBoxBytes::IsContinuation(text_[--back])) {}
         deleteTo(back);
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         InsertAtCaret(QByteArrayLiteral("\r\n"), Step::Separate);
@@ -936,7 +859,7 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         MoveCaret(text_.size(), event == QKeySequence::SelectEndOfDocument);
     else if (const bool command = event->modifiers() & Qt::ControlModifier && !(event->modifiers() & Qt::AltModifier);
              !command && IsTypedText(event->text()))
-        InsertAtCaret(BoxText(event->text()), Step::Typing);
+        InsertAtCaret(TextBoxBytes::FromUtf16(event->text()), Step::Typing);
     else {
         event->ignore();
         return;
@@ -947,6 +870,17 @@ void TextBox::keyPressEvent(QKeyEvent* event)
 void TextBox::mousePressEvent(QMouseEvent* event)
 {
     const qsizetype position = PositionAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && tripleClick_.isActive() &&
+        (event->position().toPoint() - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+        // A third click selects the line with its line break, as in Qt's
+        // text boxes.
+        tripleClick_.stop();
+        const QByteArrayView text(text_);
+        const qsizetype lineEnd = text.indexOf('\n', position);
+        anchor_ = position == 0 ? 0 : text.lastIndexOf('\n', position - 1) + 1;
+        MoveCaret(lineEnd < 0 ? text_.size() : lineEnd + 1, true);
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         selectingWithMouse_ = true;
         preferredX_ = -1;
@@ -954,7 +888,7 @@ void TextBox::mousePressEvent(QMouseEvent* event)
     } else if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
         // X11's middle-click paste of the selection.
         MoveCaret(position, false);
-        InsertAtCaret(BoxText(QApplication::clipboard()->text(QClipboard::Selection)), Step::Separate);
+        InsertAtCaret(TextBoxBytes::FromUtf16(QApplication::clipboard()->text(QClipboard::Selection)), Step::Separate);
     }
 }
 
@@ -994,6 +928,8 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event)
         end = text.size();
     anchor_ = BytePosition(piece, static_cast<int>(start));
     MoveCaret(BytePosition(piece, static_cast<int>(end)), true);
+    tripleClick_.start(QApplication::doubleClickInterval(), this);
+    tripleClickPoint_ = event->position().toPoint();
 }
 
 void TextBox::focusInEvent(QFocusEvent* event)
@@ -1020,8 +956,8 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event)
         void (TextBox::*slot)();
         bool enabled;
     } items[] = {
-        {tr("&Undo"), QKeySequence::Undo, &TextBox::undo, done_ > 0},
-        {tr("&Redo"), QKeySequence::Redo, &TextBox::redo, done_ < history_.size()},
+        {tr("&Undo"), QKeySequence::Undo, &TextBox::undo, history_.CanUndo()},
+        {tr("&Redo"), QKeySequence::Redo, &TextBox::redo, history_.CanRedo()},
         {tr("Cu&t"), QKeySequence::Cut, &TextBox::cut, selection},
         {tr("&Copy"), QKeySequence::Copy, &TextBox::copy, selection},
         {tr("&Paste"), QKeySequence::Paste, &TextBox::paste, CanPaste()},
@@ -1053,7 +989,7 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event)
         caret_ = BytePosition(piece, offset + event->replacementLength());
     }
     if (!event->commitString().isEmpty() || event->replacementLength() > 0)
-        InsertAtCaret(BoxText(event->commitString()), Step::Typing);
+        InsertAtCaret(TextBoxBytes::FromUtf16(event->commitString()), Step::Typing);
     preedit_ = event->preeditString();
     preeditCursor_ = preedit_.size();
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {

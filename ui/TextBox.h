@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "EditHistory.h"
 #include "HeightMap.h"
 #include "RankingHooks.h"
 
@@ -107,13 +108,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // One change of the text, kept for Undo and Redo: the bytes now at
-    // [position, position + length) stood where `other` now is kept.
-    struct Edit {
+    // A byte position and its offset as a screen reader counts characters.
+    struct CharacterMark {
         qsizetype position = 0;
-        qsizetype length = 0;
-        QByteArray other;
-        bool typing = false;
+        qsizetype offset = 0;
     };
     enum class Step { Separate, Typing, Forget };
     enum class Move { Character, Word };
@@ -124,8 +122,16 @@ private:
     void InsertAtCaret(QByteArray bytes, Step step);
     void ResetText(QByteArray bytes);
     void InsertFromMimeData(const QMimeData& source);
-    void ApplyEdit(Edit& edit);
+    void ApplyEdit(EditHistory::Edit& edit);
     static bool AcceptsDrag(const QMimeData& data);
+
+    // Characters as a screen reader counts them in [from, to).
+    qsizetype Characters(qsizetype from, qsizetype to) const;
+    // Before a change of [position, position + length): the characters it
+    // removes, where the count is kept. After it: the kept count and offset
+    // brought up to date.
+    qsizetype CountedCharacters(qsizetype position, qsizetype length) const;
+    void CountChange(qsizetype position, qsizetype removedCharacters, qsizetype inserted);
 
     // Pieces: their byte ranges, their layouts and their rows.
     void CutPieces(std::size_t first, std::size_t count, qsizetype from, qsizetype syncFrom, qsizetype shift);
@@ -177,9 +183,17 @@ private:
     QString preedit_;
     int preeditCursor_ = 0;
     bool selectingWithMouse_ = false;
+    // Running for a double-click's time after a double click, where a third
+    // click selects the line.
+    QBasicTimer tripleClick_;
+    QPoint tripleClickPoint_;
 
-    std::vector<Edit> history_;
-    std::size_t done_ = 0;
+    // The last offset a screen reader looked up, and the text's characters
+    // (-1 while not counted): lookups do not walk the whole text each time.
+    mutable CharacterMark mark_;
+    mutable qsizetype characters_ = 0;
+
+    EditHistory history_;
 
     TextFileLoader* loader_;
     std::uint64_t revision_ = 1;

@@ -433,6 +433,39 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("b\t3\t1\r\na\t2\t2\r\n"));
     }
 
+    // A cell shows the start of its word, as much as a cell can show, so that
+    // a word of megabytes is not shaped on every paint; copying it gives the
+    // whole word, and a character is never cut in two.
+    void gridCellOfALongWord_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a short word") << QStringLiteral("word") << QStringLiteral("word");
+        QTest::newRow("as long as a cell holds") << QString(ResultsModel::ShownBytes, QLatin1Char('a'))
+                                                 << QString(ResultsModel::ShownBytes, QLatin1Char('a'));
+        QTest::newRow("1 MB of one letter")
+            << QString(1'000'000, QLatin1Char('a')) << QString(ResultsModel::ShownBytes, QLatin1Char('a'));
+        QTest::newRow("two-byte letters, the cut between two")
+            << QString(300'001, QChar(0xE9)) << QString(ResultsModel::ShownBytes / 2, QChar(0xE9));
+        QTest::newRow("three-byte letters, the cut between two")
+            << QString(300'001, QChar(0x4E2D)) << QString(ResultsModel::ShownBytes / 3, QChar(0x4E2D));
+    }
+    void gridCellOfALongWord()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, shown);
+        PartOf<TextBox>(*window_, "textBox")->setPlainText(word);
+        window_->rank();
+        ResultsGrid& grid = *PartOf<ResultsGrid>(*window_, "resultsGrid");
+        QCOMPARE(grid.model()->rowCount(), 1);
+        QCOMPARE(grid.model()->index(0, 0).data().toString(), shown);
+        QCOMPARE(grid.model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), shown);
+        grid.setFocus();
+        grid.selectionModel()->select(grid.model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), word + "\r\n");
+    }
+
     // Disabling "Rank!" during the run must not leave the focus on "Clear
     // rank", where the next Space would clear the results just made.
     void focusReturnsAfterARun_data()

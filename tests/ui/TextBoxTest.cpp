@@ -110,6 +110,37 @@ private slots:
         QCOMPARE(box_->PlainText(), QString::fromUtf8(text));
     }
 
+    // Text offered as UTF-8, as another program's clipboard offers it: every
+    // line break becomes CR LF, whatever stands around it, and bytes that are
+    // not UTF-8 become U+FFFD.
+    void pastedUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("pasted");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("no line break") << QByteArray("one two") << QByteArray("one two");
+        QTest::newRow("LF, CR and CR LF mixed")
+            << QByteArray("a\rb\nc\r\nd\n\re") << QByteArray("a\r\nb\r\nc\r\nd\r\n\r\ne");
+        QTest::newRow("CR LF already") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("breaks at both ends") << QByteArray("\nab\r") << QByteArray("\r\nab\r\n");
+        QTest::newRow("only breaks") << QByteArray("\r\r\n\n") << QByteArray("\r\n\r\n\r\n");
+        QTest::newRow("lines of many megabytes")
+            << Repeated("a line\n", 3'000'000) << Crlf(Repeated("a line\n", 3'000'000));
+        QTest::newRow("not UTF-8, with a line break") << QByteArray("a\xFF\nb") << QByteArray("a\xEF\xBF\xBD\r\nb");
+    }
+    void pastedUtf8()
+    {
+        QFETCH(QByteArray, pasted);
+        QFETCH(QByteArray, text);
+        box_->setPlainText(QStringLiteral("[]"));
+        box_->SetSelection(1, 1);
+        auto* offered = new QMimeData;
+        offered->setData(QStringLiteral("text/plain;charset=utf-8"), pasted);
+        QApplication::clipboard()->setMimeData(offered);
+        box_->paste();
+        QCOMPARE(Ranked(*box_), "[" + text + "]");
+        QCOMPARE(box_->CaretPosition(), 1 + text.size());
+    }
+
     // Keys as a user presses them, from the end of "one two\nthree".
     void keys_data()
     {
@@ -157,6 +188,36 @@ private slots:
         QCOMPARE(Ranked(*box_), text);
         const qsizetype from = std::min(box_->CaretPosition(), box_->SelectionAnchor());
         QCOMPARE(Ranked(*box_).mid(from, std::abs(box_->CaretPosition() - box_->SelectionAnchor())), selected);
+    }
+
+    // A double click selects a word, a third click there the whole line with
+    // its line break, and a click after the double click's time only places
+    // the caret.
+    void clicks_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<bool>("third");
+        QTest::addColumn<QByteArray>("selected");
+        QTest::newRow("double click on a word") << 11 << false << QByteArray("three");
+        QTest::newRow("triple click on a middle line") << 11 << true << QByteArray("two three\r\n");
+        QTest::newRow("triple click on the first line") << 1 << true << QByteArray("one\r\n");
+        QTest::newRow("triple click on the last line") << 20 << true << QByteArray("four five");
+    }
+    void clicks()
+    {
+        QFETCH(int, at);
+        QFETCH(bool, third);
+        QFETCH(QByteArray, selected);
+        box_->setPlainText(QStringLiteral("one\ntwo three\nfour five"));
+        const QPoint point = box_->PositionRect(at).center() + QPoint(1, 0);
+        QTest::mouseDClick(box_->viewport(), Qt::LeftButton, {}, point);
+        if (third)
+            QTest::mouseClick(box_->viewport(), Qt::LeftButton, {}, point);
+        const qsizetype from = std::min(box_->CaretPosition(), box_->SelectionAnchor());
+        QCOMPARE(Ranked(*box_).mid(from, std::abs(box_->CaretPosition() - box_->SelectionAnchor())), selected);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(box_->viewport(), Qt::LeftButton, {}, point);
+        QCOMPARE(box_->CaretPosition(), box_->SelectionAnchor());
     }
 
     // The context menu offers what a text box offers, each item enabled
@@ -225,6 +286,60 @@ private slots:
         QCOMPARE(Ranked(*box_), QByteArray("caf\xC3\xA9\r\nplain \xF0\x9F\x98\x80"));
         editable->deleteText(4, 5);
         QCOMPARE(Ranked(*box_), QByteArray("caf\xC3\xA9plain \xF0\x9F\x98\x80"));
+    }
+
+    // A screen reader's offsets (UTF-16 units, a line break one character)
+    // stay right whichever order it asks in and after edits before, at and
+    // after the place it last asked about.
+    void screenReaderOffsets_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("lines") << QStringLiteral("one\ntwo\n\nthree");
+        QTest::newRow("outside the basic plane and accents")
+            << QString::fromUtf8("caf\xC3\xA9\nna\xC3\xAFve \xF0\x9F\x98\x80\xF0\x9F\x98\x80 \xE4\xB8\xAD\n\n");
+    }
+    void screenReaderOffsets()
+    {
+        QFETCH(QString, text);
+        QAccessible::setActive(true);
+        box_->setPlainText(text);
+        const auto check = [this] {
+            const QString plain = box_->PlainText();
+            const QByteArray utf8 = Ranked(*box_);
+            QList<qsizetype> positions;
+            for (qsizetype i = 0; i <= utf8.size(); ++i) {
+                if (i == utf8.size() || ((utf8[i] & 0xC0) != 0x80 && (i == 0 || utf8[i - 1] != '\r')))
+                    positions << i;
+            }
+            // Forward, backward, then from one end to the other in turns.
+            QList<qsizetype> order = positions;
+            std::reverse_copy(positions.begin(), positions.end(), std::back_inserter(order));
+            for (qsizetype i = 0; i < positions.size(); ++i)
+                order << positions[i] << positions[positions.size() - 1 - i];
+            for (const qsizetype position : order) {
+                const qsizetype offset = QString::fromUtf8(utf8.left(position)).replace("\r\n", "\n").size();
+                QCOMPARE(box_->CharacterOffset(position), offset);
+                QCOMPARE(box_->PositionOfCharacter(offset), position);
+            }
+            QCOMPARE(box_->CharacterOffset(utf8.size()), plain.size());
+        };
+        check();
+        box_->SetSelection(0, 0);
+        box_->InsertUtf8(
+            "\xF0\x9F\x98\x80"
+            "a");
+        check();
+        QTest::keyClick(box_.get(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(box_.get(), Qt::Key_Return);
+        QTest::keyClicks(box_.get(), QStringLiteral("z"));
+        check();
+        box_->SetSelection(box_->PositionOfCharacter(2), box_->PositionOfCharacter(box_->PlainText().size() / 2));
+        QTest::keyClick(box_.get(), Qt::Key_Delete);
+        check();
+        QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
+        check();
+        QAccessible::setActive(false);
     }
 
 private:

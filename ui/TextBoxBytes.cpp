@@ -1,0 +1,127 @@
+#include "TextBoxBytes.h"
+
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <cstring>
+
+namespace lexitally {
+
+bool TextBoxBytes::IsUtf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= extra || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i <= extra; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        }
+        p += extra + 1;
+    }
+    return true;
+}
+
+QByteArray TextBoxBytes::WithCrLf(QByteArray text)
+{
+    const char* p = text.constData();
+    const qsizetype size = text.size();
+    qsizetype added = 0;
+    if (std::memchr(p, '\r', static_cast<std::size_t>(size)) == nullptr) {
+        added = QByteArrayView(text).count('\n');
+    } else {
+        for (qsizetype i = 0; i < size; ++i) {
+            if (p[i] == '\n')
+                added += i == 0 || p[i - 1] != '\r' ? 1 : 0;
+            else if (p[i] == '\r')
+                added += i + 1 == size || p[i + 1] != '\n' ? 1 : 0;
+        }
+    }
+    if (added == 0)
+        return text;
+    text.resize(size + added);
+    // From the end, so that every byte moves once and only forwards.
+    char* d = text.data();
+    for (qsizetype read = size, write = size + added; read < write;) {
+        qsizetype start = read;
+        while (start > 0 && d[start - 1] != '\n' && d[start - 1] != '\r')
+            --start;
+        write -= read - start;
+        std::memmove(d + write, d + start, static_cast<std::size_t>(read - start));
+        read = start;
+        if (read == 0)
+            break;
+        read -= d[read - 1] == '\n' && read >= 2 && d[read - 2] == '\r' ? 2 : 1;
+        d[--write] = '\n';
+        d[--write] = '\r';
+    }
+    return text;
+}
+
+QByteArray TextBoxBytes::FromUtf8(QByteArray utf8)
+{
+    if (IsUtf8(utf8))
+        return WithCrLf(std::move(utf8));
+    return WithCrLf(QString::fromUtf8(utf8).toUtf8());
+}
+
+QByteArray TextBoxBytes::FromUtf16(QStringView text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    QByteArray out;
+    // Three bytes a unit at most, a line break included; pages never written
+    // are never taken from the system.
+    out.resize(encoder.requiredSpace(text.size()));
+    char* o = out.data();
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    while (p < end) {
+        const char16_t* stop = std::find_if(p, end, [](char16_t c) { return c == u'\r' || c == u'\n'; });
+        o = encoder.appendToBuffer(o, QStringView(p, stop));
+        if (stop == end)
+            break;
+        *o++ = '\r';
+        *o++ = '\n';
+        p = stop + (stop[0] == u'\r' && stop + 1 < end && stop[1] == u'\n' ? 2 : 1);
+    }
+    out.truncate(o - out.data());
+    return out;
+}
+
+qsizetype TextBoxBytes::Utf16Length(const char* bytes, qsizetype size)
+{
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if ((c & 0xC0) != 0x80)
+            units += c >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+}  // namespace lexitally
