@@ -5,47 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace lexitally {
+#include "Utf8Validator.h"
 
-bool TextBoxBytes::IsUtf8(QByteArrayView bytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0)
-                low = 0xA0;
-            else if (c == 0xED)
-                high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0)
-                low = 0x90;
-            else if (c == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - p <= extra || p[1] < low || p[1] > high)
-            return false;
-        for (int i = 2; i <= extra; ++i) {
-            if (p[i] < 0x80 || p[i] > 0xBF)
-                return false;
-        }
-        p += extra + 1;
-    }
-    return true;
-}
+namespace lexitally {
 
 QByteArray TextBoxBytes::WithCrLf(QByteArray text)
 {
@@ -85,7 +47,7 @@ QByteArray TextBoxBytes::WithCrLf(QByteArray text)
 
 QByteArray TextBoxBytes::FromUtf8(QByteArray utf8)
 {
-    if (IsUtf8(utf8))
+    if (Utf8Validator::IsValid(std::string_view(utf8.data(), static_cast<std::size_t>(utf8.size())), true))
         return WithCrLf(std::move(utf8));
     return WithCrLf(QString::fromUtf8(utf8).toUtf8());
 }

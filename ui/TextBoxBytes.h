@@ -12,9 +12,6 @@ namespace lexitally {
 class TextBoxBytes {
 public:
     static bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-    // Whether `bytes` is UTF-8 throughout (no overlong forms, surrogates or
-    // values past U+10FFFF).
-    static bool IsUtf8(QByteArrayView bytes);
     // Every line break of `text` (LF, CR, CR LF) as CR LF, in place.
     static QByteArray WithCrLf(QByteArray text);
     // UTF-8 text as the box keeps it; bytes that are not UTF-8 as U+FFFD.
