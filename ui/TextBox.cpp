@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "TextBoxAccessible.h"
 #include "TextBoxBytes.h"
@@ -783,88 +784,161 @@ bool TextBox::event(QEvent* event)
 
 void TextBox::keyPressEvent(QKeyEvent* event)
 {
+    // The order counts where a platform binds one key to several actions.
+    if (RunCommandKey(*event) || EditByKey(*event) || MoveByKey(*event) || TypeKey(*event))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TextBox::RunCommandKey(const QKeyEvent& event)
+{
+    static constexpr std::pair<QKeySequence::StandardKey, void (TextBox::*)()> Commands[] = {
+        {QKeySequence::Undo, &TextBox::undo},   {QKeySequence::Redo, &TextBox::redo},
+        {QKeySequence::Cut, &TextBox::cut},     {QKeySequence::Copy, &TextBox::copy},
+        {QKeySequence::Paste, &TextBox::paste}, {QKeySequence::SelectAll, &TextBox::selectAll},
+    };
+    for (const auto& [key, command] : Commands) {
+        if (event.matches(key)) {
+            (this->*command)();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TextBox::DeleteTo(qsizetype position)
+{
+    if (caret_ == anchor_)
+        anchor_ = position;
+    InsertAtCaret(QByteArray(), Step::Separate);
+}
+
+qsizetype TextBox::BackspacePosition() const
+{
+    // One character back: a combining mark goes alone, a line break whole.
+    qsizetype back = caret_;
+    if (back > 0 && text_[back - 1] == '\n')
+        back -= 2;
+    else
+        while (back > 0 && TextBoxBytes::IsContinuation(text_[--back])) {}
+    return back;
+}
+
+bool TextBox::EditByKey(const QKeyEvent& event)
+{
     const qsizetype from = std::min(caret_, anchor_);
     const qsizetype to = std::max(caret_, anchor_);
-    const auto deleteTo = [&](qsizetype position) {
-        if (from == to)
-            anchor_ = position;
-        InsertAtCaret(QByteArray(), Step::Separate);
+    if (event.matches(QKeySequence::DeleteStartOfWord))
+        DeleteTo(from == to ? PreviousPosition(caret_, Move::Word) : from);
+    else if (event.matches(QKeySequence::DeleteEndOfWord))
+        DeleteTo(from == to ? NextPosition(caret_, Move::Word) : to);
+    else if (event.matches(QKeySequence::Delete))
+        DeleteTo(NextPosition(caret_, Move::Character));
+    else if (event.matches(QKeySequence::Backspace) ||
+             (event.key() == Qt::Key_Backspace && !(event.modifiers() & ~Qt::ShiftModifier)))
+        DeleteTo(BackspacePosition());
+    else if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
+        InsertAtCaret(QByteArrayLiteral("\r\n"), Step::Separate);
+    else
+        return false;
+    return true;
+}
+
+bool TextBox::TypeKey(const QKeyEvent& event)
+{
+    const bool command = event.modifiers() & Qt::ControlModifier && !(event.modifiers() & Qt::AltModifier);
+    if (command || !IsTypedText(event.text()))
+        return false;
+    InsertAtCaret(TextBoxBytes::FromUtf16(event.text()), Step::Typing);
+    return true;
+}
+
+bool TextBox::MoveByKey(const QKeyEvent& event)
+{
+    // A key that moves the caret, and its twin that extends the selection.
+    struct Motion {
+        QKeySequence::StandardKey move;
+        QKeySequence::StandardKey select;
+        qsizetype (*target)(const TextBox& box);
     };
-    const qreal preferredX = preferredX_;
-    const auto vertical = [&](int rows, bool select) {
+    static constexpr Motion WordMotions[] = {
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord,
+         [](const TextBox& box) { return box.NextPosition(box.caret_, Move::Word); }},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord,
+         [](const TextBox& box) { return box.PreviousPosition(box.caret_, Move::Word); }},
+    };
+    static constexpr Motion EdgeMotions[] = {
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine,
+         [](const TextBox& box) { return box.RowEdge(box.caret_, false); }},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine,
+         [](const TextBox& box) { return box.RowEdge(box.caret_, true); }},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument,
+         [](const TextBox&) { return qsizetype(0); }},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument,
+         [](const TextBox& box) { return box.text_.size(); }},
+    };
+    const auto moveBy = [&](const auto& motions) {
+        for (const Motion& motion : motions) {
+            const bool select = event.matches(motion.select);
+            if (select || event.matches(motion.move)) {
+                MoveCaret(motion.target(*this), select);
+                return true;
+            }
+        }
+        return false;
+    };
+    return MoveCharacterByKey(event) || moveBy(WordMotions) || MoveVerticallyByKey(event) || moveBy(EdgeMotions);
+}
+
+bool TextBox::MoveCharacterByKey(const QKeyEvent& event)
+{
+    const qsizetype from = std::min(caret_, anchor_);
+    const qsizetype to = std::max(caret_, anchor_);
+    const bool next = event.matches(QKeySequence::MoveToNextChar);
+    if (next || event.matches(QKeySequence::MoveToPreviousChar)) {
+        // Without Shift a selection collapses to its side first.
+        MoveCaret(from != to ? (next ? to : from) : VisualStep(caret_, next), false);
+        return true;
+    }
+    const bool selectNext = event.matches(QKeySequence::SelectNextChar);
+    if (selectNext || event.matches(QKeySequence::SelectPreviousChar)) {
+        MoveCaret(VisualStep(caret_, selectNext), true);
+        return true;
+    }
+    return false;
+}
+
+bool TextBox::MoveVerticallyByKey(const QKeyEvent& event)
+{
+    const int page = VisibleRows();
+    const struct {
+        QKeySequence::StandardKey move;
+        QKeySequence::StandardKey select;
+        int rows;
+        bool scrolls;
+    } motions[] = {
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, 1, false},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, -1, false},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, page, true},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, -page, true},
+    };
+    for (const auto& motion : motions) {
+        const bool select = event.matches(motion.select);
+        if (!select && !event.matches(motion.move))
+            continue;
+        // The column the caret keeps over short lines survives the move.
+        const qreal preferredX = preferredX_;
+        if (motion.scrolls)
+            SetTop(TopRow() + motion.rows);
         preferredX_ = preferredX;
-        const qsizetype position = VerticalPosition(caret_, rows);
+        const qsizetype position = VerticalPosition(caret_, motion.rows);
         const qreal keep = preferredX_;
         MoveCaret(position, select);
         preferredX_ = keep;
-    };
-    const int page = VisibleRows();
-
-    if (event == QKeySequence::Undo)
-        undo();
-    else if (event == QKeySequence::Redo)
-        redo();
-    else if (event == QKeySequence::Cut)
-        cut();
-    else if (event == QKeySequence::Copy)
-        copy();
-    else if (event == QKeySequence::Paste)
-        paste();
-    else if (event == QKeySequence::SelectAll)
-        selectAll();
-    else if (event == QKeySequence::DeleteStartOfWord)
-        deleteTo(from == to ? PreviousPosition(caret_, Move::Word) : from);
-    else if (event == QKeySequence::DeleteEndOfWord)
-        deleteTo(from == to ? NextPosition(caret_, Move::Word) : to);
-    else if (event == QKeySequence::Delete)
-        deleteTo(NextPosition(caret_, Move::Character));
-    else if (event == QKeySequence::Backspace ||
-             (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))) {
-        // One character back: a combining mark goes alone, a line break whole.
-        qsizetype back = caret_;
-        if (back > 0 && text_[back - 1] == '\n')
-            back -= 2;
-        else
-            while (back > 0 && TextBoxBytes::IsContinuation(text_[--back])) {}
-        deleteTo(back);
-    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        InsertAtCaret(QByteArrayLiteral("\r\n"), Step::Separate);
-    else if (event == QKeySequence::MoveToNextChar || event == QKeySequence::MoveToPreviousChar)
-        MoveCaret(from != to ? (event == QKeySequence::MoveToNextChar ? to : from)
-                             : VisualStep(caret_, event == QKeySequence::MoveToNextChar),
-                  false);
-    else if (event == QKeySequence::SelectNextChar || event == QKeySequence::SelectPreviousChar)
-        MoveCaret(VisualStep(caret_, event == QKeySequence::SelectNextChar), true);
-    else if (event == QKeySequence::MoveToNextWord || event == QKeySequence::SelectNextWord)
-        MoveCaret(NextPosition(caret_, Move::Word), event == QKeySequence::SelectNextWord);
-    else if (event == QKeySequence::MoveToPreviousWord || event == QKeySequence::SelectPreviousWord)
-        MoveCaret(PreviousPosition(caret_, Move::Word), event == QKeySequence::SelectPreviousWord);
-    else if (event == QKeySequence::MoveToNextLine || event == QKeySequence::SelectNextLine)
-        vertical(1, event == QKeySequence::SelectNextLine);
-    else if (event == QKeySequence::MoveToPreviousLine || event == QKeySequence::SelectPreviousLine)
-        vertical(-1, event == QKeySequence::SelectPreviousLine);
-    else if (event == QKeySequence::MoveToNextPage || event == QKeySequence::SelectNextPage) {
-        SetTop(TopRow() + page);
-        vertical(page, event == QKeySequence::SelectNextPage);
-    } else if (event == QKeySequence::MoveToPreviousPage || event == QKeySequence::SelectPreviousPage) {
-        SetTop(TopRow() - page);
-        vertical(-page, event == QKeySequence::SelectPreviousPage);
-    } else if (event == QKeySequence::MoveToStartOfLine || event == QKeySequence::SelectStartOfLine)
-        MoveCaret(RowEdge(caret_, false), event == QKeySequence::SelectStartOfLine);
-    else if (event == QKeySequence::MoveToEndOfLine || event == QKeySequence::SelectEndOfLine)
-        MoveCaret(RowEdge(caret_, true), event == QKeySequence::SelectEndOfLine);
-    else if (event == QKeySequence::MoveToStartOfDocument || event == QKeySequence::SelectStartOfDocument)
-        MoveCaret(0, event == QKeySequence::SelectStartOfDocument);
-    else if (event == QKeySequence::MoveToEndOfDocument || event == QKeySequence::SelectEndOfDocument)
-        MoveCaret(text_.size(), event == QKeySequence::SelectEndOfDocument);
-    else if (const bool command = event->modifiers() & Qt::ControlModifier && !(event->modifiers() & Qt::AltModifier);
-             !command && IsTypedText(event->text()))
-        InsertAtCaret(TextBoxBytes::FromUtf16(event->text()), Step::Typing);
-    else {
-        event->ignore();
-        return;
+        return true;
     }
-    event->accept();
+    return false;
 }
 
 void TextBox::mousePressEvent(QMouseEvent* event)

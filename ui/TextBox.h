@@ -125,6 +125,16 @@ private:
     void ApplyEdit(EditHistory::Edit& edit);
     static bool AcceptsDrag(const QMimeData& data);
 
+    // Keys by role, each true when it took the key.
+    bool RunCommandKey(const QKeyEvent& event);
+    bool EditByKey(const QKeyEvent& event);
+    bool MoveByKey(const QKeyEvent& event);
+    bool MoveCharacterByKey(const QKeyEvent& event);
+    bool MoveVerticallyByKey(const QKeyEvent& event);
+    bool TypeKey(const QKeyEvent& event);
+    void DeleteTo(qsizetype position);
+    qsizetype BackspacePosition() const;
+
     // Characters as a screen reader counts them in [from, to).
     qsizetype Characters(qsizetype from, qsizetype to) const;
     // Before a change of [position, position + length): the characters it
