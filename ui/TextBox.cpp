@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDrag>
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -955,6 +957,14 @@ void TextBox::mousePressEvent(QMouseEvent* event)
         MoveCaret(lineEnd < 0 ? text_.size() : lineEnd + 1, true);
         return;
     }
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) && caret_ != anchor_ &&
+        position >= std::min(caret_, anchor_) && position <= std::max(caret_, anchor_)) {
+        // Pressed on the selection: a drag of it, or a click placing the
+        // caret once the button is released without one.
+        dragStart_ = event->position().toPoint();
+        mightDrag_ = true;
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         selectingWithMouse_ = true;
         preferredX_ = -1;
@@ -968,6 +978,16 @@ void TextBox::mousePressEvent(QMouseEvent* event)
 
 void TextBox::mouseMoveEvent(QMouseEvent* event)
 {
+    if (mightDrag_ && event->buttons() & Qt::LeftButton &&
+        (event->position().toPoint() - dragStart_).manhattanLength() >= QApplication::startDragDistance()) {
+        mightDrag_ = false;
+        // Moved or copied within the box by its drop; elsewhere the text is
+        // given, never taken out of the box.
+        auto* drag = new QDrag(this);
+        drag->setMimeData(SelectionData());
+        drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+        return;
+    }
     if (selectingWithMouse_ && event->buttons() & Qt::LeftButton)
         MoveCaret(PositionAt(event->position().toPoint()), true);
 }
@@ -976,6 +996,11 @@ void TextBox::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    if (mightDrag_) {
+        mightDrag_ = false;
+        MoveCaret(PositionAt(event->position().toPoint()), false);
+        return;
+    }
     selectingWithMouse_ = false;
     if (caret_ != anchor_ && QApplication::clipboard()->supportsSelection()) {
         QApplication::clipboard()->setText(Text(std::min(caret_, anchor_), std::max(caret_, anchor_)),
@@ -1103,6 +1128,40 @@ QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const
 
 // Dropped files and text. The files are read by the loader, off the GUI thread.
 
+// Marks the box's own drags: this process and this box.
+static QByteArray OwnDragMark(const TextBox* box)
+{
+    return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+           QByteArray::number(reinterpret_cast<quintptr>(box));
+}
+
+static const QString OwnDragFormat = QStringLiteral("application/x-lexitally-text-box-drag");
+
+QMimeData* TextBox::SelectionData() const
+{
+    auto* selection = new QMimeData;
+    selection->setText(Text(std::min(caret_, anchor_), std::max(caret_, anchor_)));
+    selection->setData(OwnDragFormat, OwnDragMark(this));
+    return selection;
+}
+
+bool TextBox::DropSelection(QPoint point, bool copy)
+{
+    const qsizetype from = std::min(caret_, anchor_);
+    const qsizetype to = std::max(caret_, anchor_);
+    const qsizetype at = PositionAt(point);
+    if (from == to || (at > from && at < to) || (!copy && (at == from || at == to)))
+        return false;
+    const QByteArray moved = text_.mid(from, to - from);
+    if (copy)
+        Replace(at, 0, moved, Step::Separate);
+    else if (at > to)  // one replacement, so that one undo puts it back
+        Replace(from, at - from, text_.mid(to, at - to) + moved, Step::Separate);
+    else
+        Replace(at, to - at, moved + text_.mid(at, from - at), Step::Separate);
+    return true;
+}
+
 bool TextBox::AcceptsDrag(const QMimeData& data)
 {
     return !OnlyRemoteFiles(data) && (data.hasUrls() || data.hasText());
@@ -1131,6 +1190,17 @@ void TextBox::dropEvent(QDropEvent* event)
     const QMimeData& source = *event->mimeData();
     if (!AcceptsDrag(source)) {
         event->ignore();
+        return;
+    }
+    if (source.data(OwnDragFormat) == OwnDragMark(this)) {
+        // The box's own drag always offers both; Ctrl asks for a copy.
+        const bool copy = event->modifiers() & Qt::ControlModifier;
+        if (DropSelection(event->position().toPoint(), copy)) {
+            event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
         return;
     }
     event->acceptProposedAction();

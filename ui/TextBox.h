@@ -106,6 +106,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The selected text as a drag of it carries it, marked as this box's.
+    QMimeData* SelectionData() const;
 
 private:
     // A byte position and its offset as a screen reader counts characters.
@@ -124,6 +126,9 @@ private:
     void InsertFromMimeData(const QMimeData& source);
     void ApplyEdit(EditHistory::Edit& edit);
     static bool AcceptsDrag(const QMimeData& data);
+    // Moves (or copies) the selection to the position at `point` as one step
+    // to undo; false when dropped onto itself.
+    bool DropSelection(QPoint point, bool copy);
 
     // Keys by role, each true when it took the key.
     bool RunCommandKey(const QKeyEvent& event);
@@ -193,6 +198,9 @@ private:
     QString preedit_;
     int preeditCursor_ = 0;
     bool selectingWithMouse_ = false;
+    // Pressed on the selection, where a move of the mouse starts a drag.
+    bool mightDrag_ = false;
+    QPoint dragStart_;
     // Running for a double-click's time after a double click, where a third
     // click selects the line.
     QBasicTimer tripleClick_;

@@ -220,6 +220,59 @@ private slots:
         QCOMPARE(box_->CaretPosition(), box_->SelectionAnchor());
     }
 
+    // A selection dragged within the box moves there, as one step to undo,
+    // or is copied with Ctrl; dropped onto itself nothing changes. Text from
+    // elsewhere goes in at the drop, the selection left alone.
+    void dragSelection_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QByteArray>("dropped");
+        QTest::addColumn<QByteArray>("undone");
+        const QByteArray text("one two\nthree");
+        QTest::newRow("move forward") << 0 << 4 << 9 << true << Qt::KeyboardModifiers()
+                                      << QByteArray("two\r\none three") << text;
+        QTest::newRow("move backward across a line")
+            << 9 << 14 << 4 << true << Qt::KeyboardModifiers() << QByteArray("one threetwo\r\n") << text;
+        QTest::newRow("Ctrl copies") << 0 << 4 << 14 << true << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                     << QByteArray("one two\r\nthreeone ") << text;
+        QTest::newRow("dropped inside the selection")
+            << 0 << 7 << 3 << true << Qt::KeyboardModifiers() << QByteArray("one two\r\nthree") << text;
+        QTest::newRow("dropped at its own end")
+            << 0 << 4 << 4 << true << Qt::KeyboardModifiers() << QByteArray("one two\r\nthree") << text;
+        QTest::newRow("text from elsewhere")
+            << 0 << 4 << 9 << false << Qt::KeyboardModifiers() << QByteArray("one two\r\none three") << text;
+    }
+    void dragSelection()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, at);
+        QFETCH(bool, own);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QByteArray, dropped);
+        QFETCH(QByteArray, undone);
+        box_->setPlainText(QString::fromUtf8(undone));
+        box_->SetSelection(from, to);
+        const QPoint point = box_->PositionRect(at).center();
+        QCOMPARE(box_->PositionAt(point), at);
+        struct Access : TextBox {
+            using TextBox::dropEvent;
+            using TextBox::SelectionData;
+        };
+        std::unique_ptr<QMimeData> data(own ? static_cast<Access&>(*box_).SelectionData() : new QMimeData);
+        if (!own)
+            data->setText(QStringLiteral("one "));
+        QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, modifiers);
+        static_cast<Access&>(*box_).dropEvent(&drop);
+        QCOMPARE(Ranked(*box_), dropped);
+        box_->undo();
+        QCOMPARE(Ranked(*box_), Crlf(undone));
+    }
+
     // The context menu offers what a text box offers, each item enabled
     // when it can act: with a selection and an edit to undo, all but Redo.
     void contextMenu()
