@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -34,6 +35,7 @@ struct HeadAndHash {
 // string's end and `limit` may be read but do not take part.
 inline HeadAndHash Hash(const unsigned char* p, std::size_t n, const unsigned char* limit)
 {
+    assert(limit >= p + n);
     std::uint64_t head;
     if (limit - p >= 8) {
         head = Load64(p);

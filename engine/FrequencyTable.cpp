@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -69,6 +70,8 @@ std::size_t FrequencyTable::Place(const Slot& slot, std::uint64_t hash, std::vec
 
 bool FrequencyTable::RecordKept(std::string_view word, std::uint64_t sequence)
 {
+    assert(!word.empty());
+    assert(!slots_.empty() && "recorded after FinishCounting()");
     const bytehash::HeadAndHash key = KeyOf(word);
     std::size_t slot = 0;
     if (Spelling* s = Find(word, key, slot)) {
@@ -82,9 +85,12 @@ bool FrequencyTable::RecordKept(std::string_view word, std::uint64_t sequence)
 
 void FrequencyTable::RecordUndoable(std::string_view word, std::uint64_t sequence)
 {
+    assert(!word.empty());
+    assert(!slots_.empty() && "recorded after FinishCounting()");
     const bytehash::HeadAndHash key = KeyOf(word);
     std::size_t slot = 0;
     if (Spelling* s = Find(word, key, slot)) {
+        assert(sequence > s->lastSequence);
         undo_ = Undo{false, 0, slots_[slot].spelling - 1, s->lastSequence};
         ++s->count;
         s->lastSequence = sequence;
@@ -95,6 +101,10 @@ void FrequencyTable::RecordUndoable(std::string_view word, std::uint64_t sequenc
 
 void FrequencyTable::UndoLastRecord()
 {
+    // A record in between would have moved the latest spelling or sequence on.
+    assert(!slots_.empty() && "undone after FinishCounting()");
+    assert(undo_.inserted ? slots_[undo_.slot].spelling == spellings_.size()
+                          : spellings_[undo_.spelling].lastSequence > undo_.lastSequence);
     if (!undo_.inserted) {
         Spelling& s = spellings_[undo_.spelling];
         --s.count;

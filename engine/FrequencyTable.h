@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -36,11 +37,15 @@ public:
     // the lookup itself.
     [[gnu::always_inline]] void Record(std::string_view word, std::uint64_t sequence, const char* readableEnd)
     {
+        assert(!word.empty());
+        assert(readableEnd >= word.data() + word.size());
+        assert(!slots_.empty() && "recorded after FinishCounting()");
         const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
         const bytehash::HeadAndHash key =
             bytehash::Hash(bytes, word.size(), reinterpret_cast<const unsigned char*>(readableEnd));
         std::size_t slot;
         if (Spelling* s = Find(word, key, slot)) {
+            assert(sequence > s->lastSequence);
             ++s->count;
             s->lastSequence = sequence;
             return;

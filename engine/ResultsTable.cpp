@@ -1,6 +1,7 @@
 #include "ResultsTable.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -171,6 +172,13 @@ void ResultsTable::PermuteRows(std::int64_t first, std::span<const std::size_t> 
         return;
     CheckCell(0, first);
     CheckCell(0, first + static_cast<std::int64_t>(order.size()) - 1);
+#ifndef NDEBUG
+    std::vector<bool> seen(order.size());
+    for (const std::size_t k : order) {
+        assert(k < order.size() && !seen[k] && "not a permutation");
+        seen[k] = true;
+    }
+#endif
     const auto base = static_cast<std::size_t>(first);
     std::vector<std::uint64_t> moved(order.size());
     for (std::size_t k = 0; k < order.size(); ++k)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,8 +55,10 @@ public:
         const std::int64_t first = RowCount();
         std::int64_t row = first;
         std::size_t bytes = 0;
-        for (const auto& entry : entries)
+        for (const auto& entry : entries) {
+            assert(!IsCellByte(std::string_view(entry.word).data()) && "a word in this table's own cells");
             bytes += RankedRowBytes(entry.word, entry.count, row++);
+        }
         RankedRowWriter writer = StartRankedRows(row - first, bytes);
         for (const auto& entry : entries)
             AppendRankedRow(writer, entry.word, entry.count);
@@ -66,6 +70,12 @@ public:
 
 private:
     void CheckCell(int col, std::int64_t row) const;
+    // Whether `byte` points into the cells' buffer.
+    bool IsCellByte(const char* byte) const
+    {
+        const std::less<const char*> before;
+        return !before(byte, cells_.data()) && before(byte, cells_.data() + cells_.size());
+    }
     // Where each cell of the row starts in cells_, and how long it is.
     struct CellSpans {
         std::size_t start[ColCount];

@@ -3,10 +3,10 @@
 #  0. the layout of the C++ sources (.clang-format); every build below treats
 #     a compiler warning as an error;
 #  1. the program and its tests, in ./build;
-#  2. the engine, its tests and lexitally-rank again with AddressSanitizer and
-#     UndefinedBehaviorSanitizer (clang), in ./build-asan, where any leak or
-#     undefined behaviour fails; with them the fuzz targets, each fuzzed for
-#     LEXITALLY_FUZZ_SECONDS (default 60);
+#  2. the engine, its tests and lexitally-rank again with AddressSanitizer,
+#     UndefinedBehaviorSanitizer (clang) and the asserts on, in ./build-asan,
+#     where any leak, undefined behaviour or failed assert fails; with them
+#     the fuzz targets, each fuzzed for LEXITALLY_FUZZ_SECONDS (default 60);
 #  3. the engine's tests that make sort keys on two threads, with ThreadSanitizer, in
 #     ./build-tsan;
 #  4. the Debian package, built by scripts/package.sh in ./build-package and
@@ -35,10 +35,12 @@ if $quick; then
 fi
 
 started=$SECONDS
+# Without NDEBUG, so that the engine's asserts check what its callers promise.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DLEXITALLY_WERROR=ON -DLEXITALLY_GUI=OFF -DLEXITALLY_BENCH=OFF -DLEXITALLY_FUZZ=ON \
   -DLEXITALLY_FUZZ_SECONDS="${LEXITALLY_FUZZ_SECONDS:-60}" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g"
 cmake --build build-asan
 echo "== sanitizer build: $((SECONDS - started)) s"
 

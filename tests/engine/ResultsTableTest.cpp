@@ -289,6 +289,20 @@ TEST(ResultsTable, PermutingMovesWholeRows)
     ExpectRows(table, {model[0], model[4], model[1], model[5], model[3], model[2]});
 }
 
+TEST(ResultsTableDeathTest, RankedRowsFromTheTablesOwnCellsAreCaught)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "asserts are off in this build";
+#else
+    // Making room for the new rows may move the cells the words point into.
+    ResultsTable table;
+    table.SetRowCount(1);
+    checks::SetRowOf(table, 0, {"word", "1", "1"});
+    const std::vector<Ranked> ownCell = {{table.Cell(0, 0), 2}};
+    EXPECT_DEATH(table.AppendRankedRows(ownCell), "a word in this table's own cells");
+#endif
+}
+
 TEST(ResultsTable, CellsOutsideTheTableFail)
 {
     ResultsTable table;
