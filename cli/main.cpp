@@ -269,8 +269,8 @@ int Rank(const CommandLine& line)
                              static_cast<std::size_t>(line.phraseLength));
     {
         JoinedInput input(rule, ReportDecoding);  // its block goes before the ranking needs room
-        input.Read(
-            names, [&](std::string_view piece) { ranking.Add(piece); }, [&] { ranking.EndOfFile(); });
+        const auto take = [&](std::string_view piece) { ranking.Add(piece); };
+        input.Read(names, take, [&] { ranking.EndOfFile(); });
     }
     // As a fresh window's, which an empty text leaves as it is; the other
     // formats then have no word to write.
