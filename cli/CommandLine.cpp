@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -145,6 +147,56 @@ bool Apply(CommandLine& line, Option option, std::string value)
     return true;
 }
 
+// "--name", "--name=value" or "--name value" at arguments[i]; moves i past
+// a value taken from the next argument. Returns false when nothing after it
+// matters (help, version).
+bool ApplyLongOption(CommandLine& line, const std::vector<std::string>& arguments, std::size_t& i)
+{
+    const std::string& argument = arguments[i];
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const auto found = std::find_if(std::begin(LongOptions), std::end(LongOptions),
+                                    [&](const LongOption& candidate) { return candidate.name == name; });
+    if (found == std::end(LongOptions))
+        throw UsageError("unrecognized option " + Quoted("--" + name));
+    std::string value;
+    if (equals != std::string::npos) {
+        if (!found->takesValue)
+            throw UsageError("option " + Quoted("--" + name) + " doesn't allow an argument");
+        value = argument.substr(equals + 1);
+    } else if (found->takesValue) {
+        if (i + 1 == arguments.size())
+            throw UsageError("option " + Quoted("--" + name) + " requires an argument");
+        value = arguments[++i];
+    }
+    return Apply(line, found->option, std::move(value));
+}
+
+// A cluster of short options such as "-h" or "-oFILE" at arguments[i]; moves
+// i past a value taken from the next argument. Returns false after -h.
+bool ApplyShortOptions(CommandLine& line, const std::vector<std::string>& arguments, std::size_t& i)
+{
+    const std::string& argument = arguments[i];
+    for (std::size_t k = 1; k < argument.size(); ++k) {
+        const char letter = argument[k];
+        if (letter == 'h') {
+            line.action = CommandLine::Action::Help;
+            return false;
+        }
+        if (letter != 'o')
+            throw UsageError("invalid option -- " + Quoted(std::string(1, letter)));
+        if (k + 1 < argument.size()) {
+            Apply(line, Option::Output, argument.substr(k + 1));
+        } else {
+            if (i + 1 == arguments.size())
+                throw UsageError("option requires an argument -- 'o'");
+            Apply(line, Option::Output, arguments[++i]);
+        }
+        break;
+    }
+    return true;
+}
+
 }  // namespace
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& arguments)
@@ -155,55 +207,11 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments)
         const std::string& argument = arguments[i];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
             line.inputs.push_back(argument);
-            continue;
-        }
-        if (argument == "--") {
+        } else if (argument == "--") {
             optionsEnded = true;
-            continue;
-        }
-
-        if (argument.starts_with("--")) {
-            const std::size_t equals = argument.find('=');
-            const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-            const LongOption* found = nullptr;
-            for (const LongOption& candidate : LongOptions) {
-                if (candidate.name == name)
-                    found = &candidate;
-            }
-            if (found == nullptr)
-                throw UsageError("unrecognized option " + Quoted("--" + name));
-            std::string value;
-            if (equals != std::string::npos) {
-                if (!found->takesValue)
-                    throw UsageError("option " + Quoted("--" + name) + " doesn't allow an argument");
-                value = argument.substr(equals + 1);
-            } else if (found->takesValue) {
-                if (i + 1 == arguments.size())
-                    throw UsageError("option " + Quoted("--" + name) + " requires an argument");
-                value = arguments[++i];
-            }
-            if (!Apply(line, found->option, std::move(value)))
-                return line;
-            continue;
-        }
-
-        // A cluster of short options such as "-h" or "-oFILE".
-        for (std::size_t k = 1; k < argument.size(); ++k) {
-            const char letter = argument[k];
-            if (letter == 'h') {
-                line.action = Action::Help;
-                return line;
-            }
-            if (letter != 'o')
-                throw UsageError("invalid option -- " + Quoted(std::string(1, letter)));
-            if (k + 1 < argument.size()) {
-                Apply(line, Option::Output, argument.substr(k + 1));
-            } else {
-                if (i + 1 == arguments.size())
-                    throw UsageError("option requires an argument -- 'o'");
-                Apply(line, Option::Output, arguments[++i]);
-            }
-            break;
+        } else if (argument.starts_with("--") ? !ApplyLongOption(line, arguments, i)
+                                              : !ApplyShortOptions(line, arguments, i)) {
+            return line;
         }
     }
     return line;

@@ -203,60 +203,71 @@ void WriteResults(const ResultsTable& table, const std::optional<std::string>& o
     }
 }
 
-int Rank(const CommandLine& line)
+// The collation that decides which words are one: the one asked for, or the
+// user's.
+std::unique_ptr<Collator> ChooseCollator(const std::optional<std::string>& locale)
 {
-    std::unique_ptr<Collator> chosen;
-    if (line.locale) {
-        // Such settings could change what counts as one word (numbers by
-        // value, punctuation ignored) or even the strength, which stays that
-        // of the window: case ignored, accents kept.
-        if (Collator::HasKeywords(*line.locale))
-            return UsageFailure("invalid argument " + ShownValue(*line.locale) +
-                                " for '--locale': keywords (@key=value) and extensions (-u-, -x-) are not taken");
-        // ICU would quietly rank by the root collation instead.
-        if (!Collator::IsKnownLocale(*line.locale))
-            return UsageFailure("unknown locale " + ShownValue(*line.locale));
-        chosen = std::make_unique<Collator>(*line.locale);
-    } else {
+    if (!locale) {
         std::optional<Collator::LocaleSetting> unusable;
-        chosen = Collator::ForUserLocale(&unusable);
+        std::unique_ptr<Collator> collator = Collator::ForUserLocale(&unusable);
         if (unusable)
             PrintError(unusable->variable + ": cannot use locale " + ShownValue(unusable->value) +
                        "; using the root collation");
+        return collator;
     }
+    // Such settings could change what counts as one word (numbers by value,
+    // punctuation ignored) or even the strength, which stays that of the
+    // window: case ignored, accents kept.
+    if (Collator::HasKeywords(*locale))
+        throw UsageError("invalid argument " + ShownValue(*locale) +
+                         " for '--locale': keywords (@key=value) and extensions (-u-, -x-) are not taken");
+    // ICU would quietly rank by the root collation instead.
+    if (!Collator::IsKnownLocale(*locale))
+        throw UsageError("unknown locale " + ShownValue(*locale));
+    return std::make_unique<Collator>(*locale);
+}
+
+TextDecoding::Rule ChooseDecoding(const std::optional<std::string>& encoding)
+{
+    if (encoding == DetectEncoding)
+        return {TextDecoding::Rule::Kind::Detected, std::string(FallbackEncoding)};
+    if (!encoding)
+        return {};
+    if (!TextDecoder::IsKnownEncoding(*encoding))
+        throw UsageError("unknown encoding " + ShownValue(*encoding));
+    return {TextDecoding::Rule::Kind::Named, *encoding};
+}
+
+// The list `name` into `stopWords`, the texts being `texts`.
+void ReadStopWords(const std::string& name, const std::vector<std::string>& texts, StopWords& stopWords)
+{
+    if (JoinedInput::ReadsStandardInput(name) && std::ranges::any_of(texts, &JoinedInput::ReadsStandardInput))
+        throw UsageError("'--stop-words' and the text cannot both come from standard input");
+    const auto tooLarge = [&] {
+        return FileAccessError(JoinedInput::ShownName(name), "larger than " + std::to_string(MaxStopWordBytes >> 20) +
+                                                                 " MiB, the most a stop-word list may hold");
+    };
+    if (JoinedInput::ExpectedSize({name}) > MaxStopWordBytes)
+        throw tooLarge();
+    std::size_t listedBytes = 0;
+    JoinedInput().Read({name}, [&](std::string_view piece) {
+        listedBytes += piece.size();
+        if (listedBytes > MaxStopWordBytes)
+            throw tooLarge();
+        stopWords.AddPiece(piece);
+    });
+    stopWords.EndPieces();
+}
+
+int Rank(const CommandLine& line)
+{
+    const std::unique_ptr<Collator> chosen = ChooseCollator(line.locale);
     const Collator& collator = *chosen;
-
-    TextDecoding::Rule rule;
-    if (line.encoding == DetectEncoding) {
-        rule = {TextDecoding::Rule::Kind::Detected, std::string(FallbackEncoding)};
-    } else if (line.encoding) {
-        if (!TextDecoder::IsKnownEncoding(*line.encoding))
-            return UsageFailure("unknown encoding " + ShownValue(*line.encoding));
-        rule = {TextDecoding::Rule::Kind::Named, *line.encoding};
-    }
-
+    const TextDecoding::Rule rule = ChooseDecoding(line.encoding);
     const std::vector<std::string> names = line.inputs.empty() ? std::vector<std::string>{"-"} : line.inputs;
     StopWords stopWords(collator, line.wordRule);
-    if (line.stopWords) {
-        if (JoinedInput::ReadsStandardInput(*line.stopWords) &&
-            std::ranges::any_of(names, &JoinedInput::ReadsStandardInput))
-            return UsageFailure("'--stop-words' and the text cannot both come from standard input");
-        const auto tooLarge = [&] {
-            return FileAccessError(JoinedInput::ShownName(*line.stopWords),
-                                   "larger than " + std::to_string(MaxStopWordBytes >> 20) +
-                                       " MiB, the most a stop-word list may hold");
-        };
-        if (JoinedInput::ExpectedSize({*line.stopWords}) > MaxStopWordBytes)
-            throw tooLarge();
-        std::size_t listedBytes = 0;
-        JoinedInput().Read({*line.stopWords}, [&](std::string_view piece) {
-            listedBytes += piece.size();
-            if (listedBytes > MaxStopWordBytes)
-                throw tooLarge();
-            stopWords.AddPiece(piece);
-        });
-        stopWords.EndPieces();
-    }
+    if (line.stopWords)
+        ReadStopWords(*line.stopWords, names, stopWords);
     ResultsSelection selection{.stopWords = &stopWords, .minCount = line.minCount, .phrases = line.phraseLength > 1};
     if (line.top)
         selection.top = *line.top;
@@ -306,6 +317,8 @@ int main(int argc, char** argv)
         case CommandLine::Action::Rank:
             return Rank(line);
         }
+    } catch (const UsageError& error) {
+        return UsageFailure(error.what());
     } catch (const FileAccessError& error) {
         PrintError(error.what());
     } catch (const Exception& failure) {

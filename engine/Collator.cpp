@@ -43,6 +43,8 @@ void ThrowIfFailed(UErrorCode status)
         throw Exception(std::string("Collation failed: ") + u_errorName(status));
 }
 
+constexpr unsigned LastAscii = 0x7F;
+
 // The lone surrogates that stand for the bytes of ill-formed sequences,
 // which are all 0x80 or above.
 constexpr UChar EscapedByteBase = 0xDC00;
@@ -291,40 +293,53 @@ Collator::Collator(std::string_view locale) : localeId_(IcuLocaleId(locale))
     ComputeAsciiClasses();
 }
 
-void Collator::ComputeAsciiClasses()
-{
-    UCollator* const collator = collator_.get();
-    UErrorCode status = U_ZERO_ERROR;
-    // Settings under which single characters no longer decide alone.
-    if (ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &status) != UCOL_NON_IGNORABLE ||
-        ucol_getAttribute(collator, UCOL_CASE_LEVEL, &status) != UCOL_OFF ||
-        ucol_getAttribute(collator, UCOL_NUMERIC_COLLATION, &status) != UCOL_OFF || U_FAILURE(status))
-        return;
+namespace {
 
-    constexpr unsigned First = 0x00, Last = 0x7F;
-    // The root collation has no contraction or expansion among ASCII
-    // characters; a locale that tailors any ASCII character or sequence might.
+// Whether a locale tailors an ASCII character or a sequence made only of
+// ASCII characters.
+bool TailorsAscii(const UCollator* collator)
+{
+    UErrorCode status = U_ZERO_ERROR;
     USet* tailored = ucol_getTailoredSet(collator, &status);
-    bool simple = U_SUCCESS(status);
-    const int32_t items = simple ? uset_getItemCount(tailored) : 0;
-    for (int32_t i = 0; simple && i < items; ++i) {
+    if (U_FAILURE(status))
+        return true;
+    bool ascii = false;
+    const int32_t items = uset_getItemCount(tailored);
+    for (int32_t i = 0; !ascii && i < items; ++i) {
         UChar32 start = 0, end = 0;
         UChar string[64];
         UErrorCode itemStatus = U_ZERO_ERROR;
         const int32_t length = uset_getItem(tailored, i, &start, &end, string, 64, &itemStatus);
         if (U_FAILURE(itemStatus)) {
-            simple = false;
+            ascii = true;
         } else if (length == 0) {
-            simple = start > static_cast<UChar32>(Last);  // a range of code points
+            ascii = start <= static_cast<UChar32>(LastAscii);  // a range of code points
         } else {
-            bool allAscii = true;
-            for (int32_t k = 0; k < length; ++k)
-                allAscii &= string[k] <= Last;
-            simple = !allAscii;
+            ascii = std::all_of(string, string + length, [](UChar c) { return c <= LastAscii; });
         }
     }
     uset_close(tailored);
-    if (!simple)
+    return ascii;
+}
+
+// Whether each ASCII character's weights decide alone: the root collation has
+// no contraction or expansion among ASCII characters, but settings that weigh
+// characters together or a tailoring may bring some.
+bool AsciiCharactersStandAlone(const UCollator* collator)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    if (ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &status) != UCOL_NON_IGNORABLE ||
+        ucol_getAttribute(collator, UCOL_CASE_LEVEL, &status) != UCOL_OFF ||
+        ucol_getAttribute(collator, UCOL_NUMERIC_COLLATION, &status) != UCOL_OFF || U_FAILURE(status))
+        return false;
+    return !TailorsAscii(collator);
+}
+
+}  // namespace
+
+void Collator::ComputeAsciiClasses()
+{
+    if (!AsciiCharactersStandAlone(collator_.get()))
         return;
 
     // One primary weight each, all with the same secondary weight, or no
@@ -336,7 +351,7 @@ void Collator::ComputeAsciiClasses()
         return key.substr(key.find('\x01') + 1);
     }();
     std::vector<std::string> distinct;
-    for (unsigned c = First; c <= Last; ++c) {
+    for (unsigned c = 0; c <= LastAscii; ++c) {
         const std::string key = SortKey(std::string(1, static_cast<char>(c)));
         const auto separator = key.find('\x01');
         if (separator == std::string::npos)
@@ -353,7 +368,7 @@ void Collator::ComputeAsciiClasses()
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     if (distinct.size() >= IgnorableAscii)
         return;
-    for (unsigned c = First; c <= Last; ++c) {
+    for (unsigned c = 0; c <= LastAscii; ++c) {
         if (primaries[c].empty()) {
             asciiClasses_[c] = IgnorableAscii;
             continue;

@@ -245,7 +245,7 @@ void WithSignalsHeld(const TemporaryFileWatcher& watcher, Action action)
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-void Tell(const TemporaryFileWatcher& watcher, int folder, const std::string& tempName)
+void ReportTemporaryFile(const TemporaryFileWatcher& watcher, int folder, const std::string& tempName)
 {
     if (watcher)
         watcher(folder, tempName);
@@ -258,7 +258,7 @@ void RemoveTemporary(int folder, const std::string& tempName, int fd, const Temp
     WithSignalsHeld(watcher, [&] {
         if (StillNamed(fd, folder, tempName))
             unlinkat(folder, tempName.c_str(), 0);
-        Tell(watcher, folder, {});
+        ReportTemporaryFile(watcher, folder, {});
     });
 }
 
@@ -282,7 +282,7 @@ FileDescriptor CreateTemporary(int folder, const std::string& name, const Tempor
                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                                          S_IRUSR | S_IWUSR));
             if (file.IsOpen())
-                Tell(watcher, folder, tempName);
+                ReportTemporaryFile(watcher, folder, tempName);
             else
                 error = errno;
         });
@@ -388,7 +388,7 @@ void ReplaceFile(const std::string& fileName, const ContentWriter& writeContent,
         WithSignalsHeld(watcher, [&] {
             if (renameat(folder.Get(), tempName.c_str(), folder.Get(), name.c_str()) != 0)
                 RaiseFileFailure(errno);
-            Tell(watcher, folder.Get(), {});
+            ReportTemporaryFile(watcher, folder.Get(), {});
         });
     } catch (...) {
         RemoveTemporary(folder.Get(), tempName, lock.Get(), watcher);

@@ -68,7 +68,7 @@ std::size_t FrequencyTable::Place(const Slot& slot, std::uint64_t hash, std::vec
     return i;
 }
 
-bool FrequencyTable::RecordKept(std::string_view word, std::uint64_t sequence)
+bool FrequencyTable::RecordInPlace(std::string_view word, std::uint64_t sequence)
 {
     assert(!word.empty());
     assert(!slots_.empty() && "recorded after FinishCounting()");

@@ -57,7 +57,7 @@ public:
     // Record(), for a word whose bytes stay where they are as long as the
     // table lives, so that a long one need not be copied. Returns whether the
     // table now refers to them (false: the spelling was known already).
-    bool RecordKept(std::string_view word, std::uint64_t sequence);
+    bool RecordInPlace(std::string_view word, std::uint64_t sequence);
 
     // Record(), remembering what it changed so that UndoLastRecord() can take
     // it back: a word is recorded before events are processed and taken

@@ -18,25 +18,25 @@ std::uint64_t KeyHead(std::string_view key)
     return head;
 }
 
-using Headed = std::pair<std::uint64_t, std::uint32_t>;
+using HeadAndEntry = std::pair<std::uint64_t, std::uint32_t>;
 
 // Sorts (head, entry) pairs by head: least significant byte first, one
 // stable counting pass per byte that is not the same in all heads.
-void RadixSortByHead(std::vector<Headed>& items)
+void RadixSortByHead(std::vector<HeadAndEntry>& items)
 {
     std::uint64_t differing = 0;
-    for (const Headed& item : items)
+    for (const HeadAndEntry& item : items)
         differing |= item.first ^ items.front().first;
-    std::vector<Headed> buffer(items.size());
+    std::vector<HeadAndEntry> buffer(items.size());
     for (int shift = 0; shift < 64; shift += 8) {
         if (((differing >> shift) & 0xFF) == 0)
             continue;
         std::size_t starts[257] = {};
-        for (const Headed& item : items)
+        for (const HeadAndEntry& item : items)
             ++starts[((item.first >> shift) & 0xFF) + 1];
         for (int b = 0; b < 256; ++b)
             starts[b + 1] += starts[b];
-        for (const Headed& item : items)
+        for (const HeadAndEntry& item : items)
             buffer[starts[(item.first >> shift) & 0xFF]++] = item;
         items.swap(buffer);
     }
@@ -52,7 +52,7 @@ std::vector<std::uint32_t> OrderedKeys::Number(KeyList first, KeyList second)
 
     // By the keys' first eight bytes, then by the whole keys where those are
     // equal.
-    std::vector<Headed> order;
+    std::vector<HeadAndEntry> order;
     order.reserve(entries);
     for (std::uint32_t e = 0; e < entries; ++e)
         order.emplace_back(KeyHead(Entry(e)), e);
@@ -62,7 +62,8 @@ std::vector<std::uint32_t> OrderedKeys::Number(KeyList first, KeyList second)
         while (to != order.end() && to->first == from->first)
             ++to;
         if (to - from > 1)
-            std::sort(from, to, [&](const Headed& a, const Headed& b) { return Entry(a.second) < Entry(b.second); });
+            std::sort(from, to,
+                      [&](const HeadAndEntry& a, const HeadAndEntry& b) { return Entry(a.second) < Entry(b.second); });
         from = to;
     }
 

@@ -67,19 +67,19 @@ void PiecewiseRanking::RecordBatch()
 // A word that several pieces made up may be long (a text with no delimiter
 // at all is one word): from this length on, its bytes are kept as they are
 // rather than copied into the table.
-constexpr std::size_t KeepFrom = 64 * 1024;
+constexpr std::size_t LongWordBytes = 64 * 1024;
 
 void PiecewiseRanking::RecordUnfinished()
 {
     const std::string_view word = unfinished_.View();
-    if (word.size() < KeepFrom || phrases_) {  // a phrase is a copy
+    if (word.size() < LongWordBytes || phrases_) {  // a phrase is a copy
         Record(word, word.data() + word.size());
         unfinished_.Clear();
         return;
     }
     GrowingBytes kept = std::move(unfinished_);
     unfinished_ = GrowingBytes();
-    if (counts_.RecordKept(word, ++sequence_))
+    if (counts_.RecordInPlace(word, ++sequence_))
         keptWords_.push_back(std::move(kept));  // the bytes stay where they are
 }
 

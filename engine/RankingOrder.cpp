@@ -234,14 +234,12 @@ private:
             // The other thread has a collator of its own: ICU's are not shared.
             const std::unique_ptr<Collator> own = collator_.Clone();
             const std::size_t half = spellings.size() / 2;
-            RunInTwo(
-                [&](int part) {
-                    if (part == 0)
-                        makeKeys(collator_, 0, half, first);
-                    else
-                        makeKeys(*own, half, spellings.size(), second);
-                },
-                true);
+            RunOnTwoThreads([&](int part) {
+                if (part == 0)
+                    makeKeys(collator_, 0, half, first);
+                else
+                    makeKeys(*own, half, spellings.size(), second);
+            });
         }
         return icuKeys_.Number(std::move(first), std::move(second));
     }

@@ -182,104 +182,140 @@ void UnicodeWordSplitter::Finish(const Take& take)
     start_ = at_ = 0;
 }
 
-void UnicodeWordSplitter::Scan(bool final, const Take& take)
-{
-    const ClassTable& table = fastPath_ ? FastTable() : LinesTable();
-    const char* const bytes = held_.data();
-    const char* const end = bytes + held_.size();
-    const std::size_t size = held_.size();
-    const auto toComplex = [&] {
-        state_ = State::InComplex;
-        at_ = start_;
-        afterSeparator_ = false;
-    };
-    for (;;) {
-        if (state_ == State::InComplex) {
-            if (!ScanComplex(final, take))
-                return;
-            continue;
-        }
-        if (at_ == size) {
-            if (state_ == State::InWord && final) {
-                take({bytes + start_, at_ - start_}, end);
-                state_ = State::Between;
-            }
-            return;
-        }
-        const Char c = CharAt(table, bytes + at_, end, final);
-        if (c.length == 0)
-            return;
-        if (state_ == State::Between) {
-            start_ = at_;
-            if (c.type == CharClass::Letter || c.type == CharClass::Digit) {
-                state_ = State::InWord;
-                lastIsDigit_ = c.type == CharClass::Digit;
-                at_ += c.length;
-            } else if (c.type == CharClass::Complex) {
-                toComplex();
-            } else {
-                // A separator, or a joiner with no word before it: it stands
-                // alone unless a mark or joiner follows.
-                const std::size_t next = at_ + c.length;
-                if (next == size) {
-                    if (final)
-                        at_ = next;
-                    return;
-                }
-                const Char after = CharAt(table, bytes + next, end, final);
-                if (after.length == 0)
-                    return;
-                if (after.type == CharClass::Complex)
-                    toComplex();
-                else
-                    at_ = next;
-            }
-            continue;
-        }
+// One pass of Scan over the bytes held, a step per character.
+class UnicodeWordSplitter::Scanner {
+public:
+    Scanner(UnicodeWordSplitter& splitter, bool final, const Take& take)
+        : splitter_(splitter),
+          table_(splitter.fastPath_ ? FastTable() : LinesTable()),
+          bytes_(splitter.held_.data()),
+          end_(bytes_ + splitter.held_.size()),
+          size_(splitter.held_.size()),
+          final_(final),
+          take_(take)
+    {}
 
-        // In a word.
-        bool ends = false;
+    void Run()
+    {
+        for (;;) {
+            if (splitter_.state_ == State::InComplex) {
+                if (!splitter_.ScanComplex(final_, take_))
+                    return;
+                continue;
+            }
+            if (splitter_.at_ == size_) {
+                if (splitter_.state_ == State::InWord && final_)
+                    EndWord();
+                return;
+            }
+            const Char c = CharAt(table_, bytes_ + splitter_.at_, end_, final_);
+            if (c.length == 0)
+                return;
+            if (!(splitter_.state_ == State::Between ? Between(c) : InWord(c)))
+                return;
+        }
+    }
+
+private:
+    // Each step returns false when the bytes that decide it are not all
+    // there yet.
+    bool Between(Char c)
+    {
+        splitter_.start_ = splitter_.at_;
+        if (c.type == CharClass::Letter || c.type == CharClass::Digit) {
+            splitter_.state_ = State::InWord;
+            splitter_.lastIsDigit_ = c.type == CharClass::Digit;
+            splitter_.at_ += c.length;
+            return true;
+        }
+        if (c.type == CharClass::Complex) {
+            ToComplex();
+            return true;
+        }
+        // A separator, or a joiner with no word before it: it stands alone
+        // unless a mark or joiner follows.
+        const std::size_t next = splitter_.at_ + c.length;
+        if (next == size_) {
+            if (final_)
+                splitter_.at_ = next;
+            return false;
+        }
+        const Char after = CharAt(table_, bytes_ + next, end_, final_);
+        if (after.length == 0)
+            return false;
+        if (after.type == CharClass::Complex)
+            ToComplex();
+        else
+            splitter_.at_ = next;
+        return true;
+    }
+
+    bool InWord(Char c)
+    {
         switch (c.type) {
         case CharClass::Letter:
         case CharClass::Digit:
-            lastIsDigit_ = c.type == CharClass::Digit;
-            at_ += c.length;
-            break;
+            splitter_.lastIsDigit_ = c.type == CharClass::Digit;
+            splitter_.at_ += c.length;
+            return true;
         case CharClass::JoinsBoth:
-        case CharClass::JoinsDigits: {
-            const std::size_t next = at_ + 1;
-            if (next == size) {
-                if (!final)
-                    return;
-                ends = true;
-                break;
-            }
-            const Char after = CharAt(table, bytes + next, end, final);
-            if (after.length == 0)
-                return;
-            if (after.type == CharClass::Complex) {
-                toComplex();
-            } else if ((after.type == CharClass::Digit && lastIsDigit_) ||
-                       (after.type == CharClass::Letter && !lastIsDigit_ && c.type == CharClass::JoinsBoth)) {
-                at_ = next;
-            } else {
-                ends = true;
-            }
-            break;
-        }
+        case CharClass::JoinsDigits:
+            return AtJoiner(c);
         case CharClass::Separator:
-            ends = true;
-            break;
+            EndWord();
+            return true;
         case CharClass::Complex:
-            toComplex();
-            break;
+            ToComplex();
+            return true;
         }
-        if (ends) {
-            take({bytes + start_, at_ - start_}, end);
-            state_ = State::Between;
-        }
+        return true;
     }
-}
+
+    // A joiner joins when the character after it continues the word.
+    bool AtJoiner(Char c)
+    {
+        const std::size_t next = splitter_.at_ + 1;
+        if (next == size_) {
+            if (final_)
+                EndWord();
+            return false;
+        }
+        const Char after = CharAt(table_, bytes_ + next, end_, final_);
+        if (after.length == 0)
+            return false;
+        if (after.type == CharClass::Complex)
+            ToComplex();
+        else if ((after.type == CharClass::Digit && splitter_.lastIsDigit_) ||
+                 (after.type == CharClass::Letter && !splitter_.lastIsDigit_ && c.type == CharClass::JoinsBoth))
+            splitter_.at_ = next;
+        else
+            EndWord();
+        return true;
+    }
+
+    void EndWord()
+    {
+        take_({bytes_ + splitter_.start_, splitter_.at_ - splitter_.start_}, end_);
+        splitter_.state_ = State::Between;
+    }
+
+    void ToComplex()
+    {
+        splitter_.state_ = State::InComplex;
+        splitter_.at_ = splitter_.start_;
+        splitter_.afterSeparator_ = false;
+    }
+
+    UnicodeWordSplitter& splitter_;
+    const ClassTable& table_;
+    const char* const bytes_;
+    const char* const end_;
+    const std::size_t size_;
+    const bool final_;
+    const Take& take_;
+};
+
+void UnicodeWordSplitter::Scan(bool final, const Take& take) { Scanner(*this, final, take).Run(); }
 
 // Looks for the end of the stretch from start_ on: a character the fast path
 // knows right after a separator, where ICU starts afresh. Returns whether it

@@ -51,6 +51,7 @@ public:
 
 private:
     enum class State : std::uint8_t { Between, InWord, InComplex };
+    class Scanner;
 
     void Scan(bool final, const Take& take);
     bool ScanComplex(bool final, const Take& take);

@@ -102,8 +102,14 @@ void Utf8Validator::Add(std::string_view bytes, const Take& take)
         take(bytes);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
+    p = CompleteUnfinished(p, end, take);
+    ValidateFrom(p, end, take);
+}
 
-    // First the character the last piece left unfinished, a byte at a time.
+// The character the last piece left unfinished, a byte at a time.
+const unsigned char* Utf8Validator::CompleteUnfinished(const unsigned char* p, const unsigned char* end,
+                                                       const Take& take)
+{
     while (unfinishedLength_ > 0 && p < end) {
         unfinished_[unfinishedLength_] = *p;
         const Sequence s = SequenceAt(unfinished_, unfinishedLength_ + 1);
@@ -122,7 +128,11 @@ void Utf8Validator::Add(std::string_view bytes, const Take& take)
         }
         unfinishedLength_ = 0;
     }
+    return p;
+}
 
+void Utf8Validator::ValidateFrom(const unsigned char* p, const unsigned char* end, const Take& take)
+{
     const unsigned char* runStart = p;  // characters not yet handed on
     const auto flushRun = [&](const unsigned char* runEnd) {
         if (handling_ == Handling::Replace && runEnd != runStart)

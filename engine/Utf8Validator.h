@@ -32,6 +32,10 @@ public:
     static bool IsValid(std::string_view bytes, bool complete);
 
 private:
+    // Add's two steps: the character that the last piece left unfinished,
+    // from `p` on (returns where it ends), then the characters up to `end`.
+    const unsigned char* CompleteUnfinished(const unsigned char* p, const unsigned char* end, const Take& take);
+    void ValidateFrom(const unsigned char* p, const unsigned char* end, const Take& take);
     void Undecodable(std::size_t length, const Take& take);
 
     Handling handling_;

@@ -30,19 +30,16 @@ std::unique_ptr<WorkerThread> WorkerThread::Start(std::function<void()> work)
 
 WorkerThread::~WorkerThread() { pthread_join(thread_, nullptr); }
 
-void RunInTwo(const std::function<void(int part)>& work, bool together)
+void RunOnTwoThreads(const std::function<void(int part)>& work)
 {
     std::exception_ptr failure;
-    std::unique_ptr<WorkerThread> worker;
-    if (together) {
-        worker = WorkerThread::Start([&] {
-            try {
-                work(1);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-    }
+    std::unique_ptr<WorkerThread> worker = WorkerThread::Start([&] {
+        try {
+            work(1);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
     try {
         work(0);
     } catch (...) {

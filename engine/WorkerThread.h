@@ -28,9 +28,8 @@ private:
 };
 
 // Runs work(0) on this thread and work(1) on a worker thread at the same
-// time, or both here, one after the other, when `together` is false or no
-// thread can be had. Returns once both are done; a failure of either is
-// raised here.
-void RunInTwo(const std::function<void(int part)>& work, bool together);
+// time, or both here, one after the other, when no thread can be had.
+// Returns once both are done; a failure of either is raised here.
+void RunOnTwoThreads(const std::function<void(int part)>& work);
 
 }  // namespace lexitally

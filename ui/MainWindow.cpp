@@ -98,6 +98,23 @@ MainWindow::MainWindow(Application& application, AboutWindow& about, HelpWindow&
     client->setPalette(LightWindowPalette(BackgroundColour));
     setCentralWidget(client);
 
+    PlaceControls(*client);
+    NameMenuItems();
+    StyleControls();
+    ConnectCommands();
+
+    run_.SetEventInterval(EventInterval);
+
+    // Help and About stand above this window and share its taskbar entry.
+    about_.BelongTo(this);
+    help_.BelongTo(this);
+
+    // Fixed size: the client area and the menu bar, nothing to resize.
+    setFixedSize(ClientSize.width(), ClientSize.height() + menuBar()->sizeHint().height());
+}
+
+void MainWindow::PlaceControls(QWidget& client)
+{
     // Every control at its place in the client area, in tab order.
     const struct {
         QWidget* control;
@@ -116,7 +133,7 @@ MainWindow::MainWindow(Application& application, AboutWindow& about, HelpWindow&
     };
     QWidget* previous = nullptr;
     for (const auto& [control, name, geometry] : layout) {
-        control->setParent(client);
+        control->setParent(&client);
         control->setObjectName(QString::fromLatin1(name));
         control->setGeometry(geometry);
         if (previous != nullptr && control->focusPolicy() != Qt::NoFocus)
@@ -124,7 +141,10 @@ MainWindow::MainWindow(Application& application, AboutWindow& about, HelpWindow&
         if (control->focusPolicy() != Qt::NoFocus)
             previous = control;
     }
+}
 
+void MainWindow::NameMenuItems()
+{
     const struct {
         QObject* item;
         const char* name;
@@ -135,7 +155,10 @@ MainWindow::MainWindow(Application& application, AboutWindow& about, HelpWindow&
     };
     for (const auto& [item, name] : menuItems)
         item->setObjectName(QString::fromLatin1(name));
+}
 
+void MainWindow::StyleControls()
+{
     textBox_->setPlainText(QStringLiteral("Paste or write text here:"));
     textBox_->setAccessibleName(QStringLiteral("Text"));
 
@@ -160,7 +183,10 @@ MainWindow::MainWindow(Application& application, AboutWindow& about, HelpWindow&
     SetTextColour(wordCountLabel_, QPalette::WindowText, QColor(128, 0, 0));
     wordCountLabel_->setAutoFillBackground(false);  // drawn on the window's colour
     wordCountLabel_->setFocusPolicy(Qt::NoFocus);
+}
 
+void MainWindow::ConnectCommands()
+{
     connect(clearTextButton_, &QPushButton::clicked, this, &MainWindow::clearText);
     connect(saveButton_, &QPushButton::clicked, this, &MainWindow::save);
     connect(rankButton_, &QPushButton::clicked, this, &MainWindow::rank);
@@ -171,15 +197,6 @@ MainWindow::MainWindow(Application& application, AboutWindow& about, HelpWindow&
     connect(rankAction_, &QAction::triggered, this, &MainWindow::rank);
     connect(helpAction_, &QAction::triggered, this, &MainWindow::showHelp);
     connect(aboutAction_, &QAction::triggered, this, &MainWindow::showAbout);
-
-    run_.SetEventInterval(EventInterval);
-
-    // Help and About stand above this window and share its taskbar entry.
-    about_.BelongTo(this);
-    help_.BelongTo(this);
-
-    // Fixed size: the client area and the menu bar, nothing to resize.
-    setFixedSize(ClientSize.width(), ClientSize.height() + menuBar()->sizeHint().height());
 }
 
 MainWindow::~MainWindow()

@@ -84,6 +84,14 @@ private:
     void ResultsChanged() override;
     void RunEnded(std::int64_t wordCount) override;
 
+    // The constructor's steps: the controls at their places in `client`, in tab
+    // order; the menu items' object names; fonts, colours and captions; the
+    // controls' and menus' commands.
+    void PlaceControls(QWidget& client);
+    void NameMenuItems();
+    void StyleControls();
+    void ConnectCommands();
+
     void ShowProgress();
     void SetRankEnabled(bool enabled);
     void SetWordCountCaption(const QString& caption);

@@ -1,5 +1,5 @@
-// RunInTwo: both parts run, together or one after the other, and a failure of
-// either reaches the caller only once both have ended.
+// RunOnTwoThreads: both parts run, and a failure of either reaches the caller
+// only once both have ended.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,17 +12,16 @@
 namespace lexitally {
 namespace {
 
-TEST(RunInTwo, RunsBothPartsAndRaisesEitherFailureAfterBoth)
+TEST(RunOnTwoThreads, RunsBothPartsAndRaisesEitherFailureAfterBoth)
 {
     struct Case {
         const char* name;
         int failing;  // the part that throws, or -1
-        bool together;
     };
     const Case cases[] = {
-        {"no failure, together", -1, true},     {"no failure, one after the other", -1, false},
-        {"this thread's part fails", 0, true},  {"the worker's part fails", 1, true},
-        {"second part fails, alone", 1, false},
+        {"no failure", -1},
+        {"this thread's part fails", 0},
+        {"the worker's part fails", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,21 +39,21 @@ TEST(RunInTwo, RunsBothPartsAndRaisesEitherFailureAfterBoth)
             throw std::runtime_error("part " + std::to_string(part));
         };
         if (c.failing < 0) {
-            RunInTwo(work, c.together);
+            RunOnTwoThreads(work);
             EXPECT_TRUE(slowPartDone);
         } else if (c.failing == 0) {
-            EXPECT_THROW(RunInTwo(work, c.together), std::runtime_error);
+            EXPECT_THROW(RunOnTwoThreads(work), std::runtime_error);
             EXPECT_TRUE(slowPartDone);  // the worker was waited for
         } else {
             try {
-                RunInTwo(work, c.together);
+                RunOnTwoThreads(work);
                 ADD_FAILURE() << "no failure raised";
             } catch (const std::runtime_error& e) {
                 EXPECT_STREQ(e.what(), "part 1");
             }
             EXPECT_TRUE(slowPartDone);
         }
-        EXPECT_EQ(ran, c.failing == 0 && !c.together ? 1 : 2);
+        EXPECT_EQ(ran, 2);
     }
 }
 
