@@ -18,11 +18,12 @@
 #include "RankingRun.h"
 #include "ResultsTable.h"
 #include "StandInHooks.h"
-#include "WordExtraction.h"
+#include "detail/WordExtraction.h"
 
 namespace {
 
 using namespace lexitally;
+using lexitally::detail::WordDelimiters;
 
 std::string ReadFile(const std::filesystem::path& path)
 {

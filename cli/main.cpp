@@ -21,7 +21,6 @@
 #include "DirectOutput.h"
 #include "Exception.h"
 #include "FileAccessError.h"
-#include "FileReplacement.h"
 #include "HeapForText.h"
 #include "InterruptCleanup.h"
 #include "JoinedInput.h"
@@ -35,11 +34,13 @@
 #include "TextDecoder.h"
 #include "TextDecoding.h"
 #include "UsageError.h"
+#include "detail/FileReplacement.h"
 
 namespace {
 
 using namespace lexitally;
 using namespace lexitally::cli;
+using lexitally::detail::WriteAll;
 
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;

@@ -3,10 +3,19 @@
 #include <cstdint>
 
 #include "RankingRun.h"
-#include "WordExtraction.h"
-#include "WordScanner.h"
+#include "detail/WordExtraction.h"
+#include "detail/WordScanner.h"
 
 namespace lexitally {
+
+using detail::CountWords;
+using detail::GrowingBytes;
+using detail::IsCountSeparator;
+using detail::IsWordDelimiter;
+using detail::UnicodeWordSplitter;
+using detail::WordIn;
+using detail::WordScanner;
+using detail::WordSpan;
 
 PiecewiseRanking::PiecewiseRanking(const Collator& collator, std::int64_t expectedWords, WordRule rule,
                                    std::size_t phraseLength)

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "Collator.h"
-#include "FrequencyTable.h"
-#include "GrowingBytes.h"
-#include "PhraseJoiner.h"
 #include "ResultsSelection.h"
-#include "UnicodeWordSplitter.h"
 #include "WordRule.h"
+#include "detail/FrequencyTable.h"
+#include "detail/GrowingBytes.h"
+#include "detail/PhraseJoiner.h"
+#include "detail/UnicodeWordSplitter.h"
 
 namespace lexitally {
 
@@ -58,13 +58,13 @@ private:
 
     // Long words that pieces cut, kept here rather than copied into the
     // table, which refers to them: declared first, so that they outlive it.
-    std::vector<GrowingBytes> keptWords_;
-    FrequencyTable counts_;
+    std::vector<detail::GrowingBytes> keptWords_;
+    detail::FrequencyTable counts_;
     std::uint64_t sequence_ = 0;
     // The bytes of a word that the last piece ended in the middle of.
-    GrowingBytes unfinished_;
-    std::unique_ptr<UnicodeWordSplitter> splitter_;  // under the Unicode rule
-    std::optional<PhraseJoiner> phrases_;            // when ranking phrases
+    detail::GrowingBytes unfinished_;
+    std::unique_ptr<detail::UnicodeWordSplitter> splitter_;  // under the Unicode rule
+    std::optional<detail::PhraseJoiner> phrases_;            // when ranking phrases
     // Phrases not yet recorded, one after another. Recorded in batches, the
     // lookups of a batch overlap in the processor (see RecordBatch).
     std::string batch_;

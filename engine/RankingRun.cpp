@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <string_view>
 
-#include "CountingLoop.h"
-#include "FrequencyTable.h"
 #include "ResultsTable.h"
 #include "StopWords.h"
-#include "WordExtraction.h"
+#include "detail/CountingLoop.h"
+#include "detail/FrequencyTable.h"
+#include "detail/WordExtraction.h"
 
 namespace lexitally {
+using detail::FrequencyTable;
+
+using detail::CountingLoop;
+using detail::CountWords;
 
 namespace {
 

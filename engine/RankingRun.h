@@ -10,13 +10,16 @@
 
 namespace lexitally {
 
+namespace detail {
 class FrequencyTable;
+}
 class ResultsTable;
 
 // The results table of a run that counted `counts`: captions in row 0, then
 // one row per word, most frequent first, numbered by rank. A run that counted
 // nothing leaves the header only. `selection` leaves words out.
-void FillResultsTable(ResultsTable& table, const FrequencyTable& counts, const ResultsSelection& selection = {});
+void FillResultsTable(ResultsTable& table, const detail::FrequencyTable& counts,
+                      const ResultsSelection& selection = {});
 
 // One ranking of the input text: counts its words, ranks them into the results
 // table and reports the word count, through its hooks.

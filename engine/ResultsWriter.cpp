@@ -5,10 +5,12 @@
 
 #include <unicode/utf8.h>
 
-#include "FileReplacement.h"
 #include "ResultsTable.h"
+#include "detail/FileReplacement.h"
 
 namespace lexitally {
+
+using detail::WriteAll;
 namespace {
 
 // Lines are collected and reach the file in pieces of about this size.

@@ -2,8 +2,12 @@
 
 #include "ResultsTable.h"
 #include "ResultsWriter.h"
+#include "detail/FileReplacement.h"
 
 namespace lexitally {
+
+using detail::ContentWriter;
+using detail::ReplaceFile;
 
 void SaveGridToFile(const ResultsTable& table, const std::string& fileName)
 {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "FileReplacement.h"
 #include "ResultsFormat.h"
+#include "TemporaryFileWatcher.h"
 
 namespace lexitally {
 

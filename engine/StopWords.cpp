@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "UnicodeWordSplitter.h"
-#include "WordExtraction.h"
+#include "detail/UnicodeWordSplitter.h"
+#include "detail/WordExtraction.h"
 
 namespace lexitally {
+using detail::UnicodeWordSplitter;
+
+using detail::IsWordDelimiter;
 
 StopWords::StopWords(const Collator& collator, WordRule rule) : collator_(collator), rule_(rule) {}
 

@@ -12,7 +12,9 @@
 
 namespace lexitally {
 
+namespace detail {
 class UnicodeWordSplitter;
+}
 
 // Words to leave out of the results, matched as the ranking matches words:
 // by the collator, letter case ignored and accents kept.
@@ -58,10 +60,10 @@ private:
 
     const Collator& collator_;
     WordRule rule_;
-    std::unique_ptr<UnicodeWordSplitter> splitter_;  // under the Unicode rule, while pieces come
-    std::string cutWord_;                            // the start of a word that went on past a piece
-    bool inComment_ = false;                         // a piece ended inside a comment
-    std::unordered_set<std::string> sortKeys_;       // of every stop word
+    std::unique_ptr<detail::UnicodeWordSplitter> splitter_;  // under the Unicode rule, while pieces come
+    std::string cutWord_;                                    // the start of a word that went on past a piece
+    bool inComment_ = false;                                 // a piece ended inside a comment
+    std::unordered_set<std::string> sortKeys_;               // of every stop word
     // The class keys of the stop words that have one, open-addressed by
     // their hashes: a slot holds 0 or a key's number + 1. At most a quarter
     // of the slots is taken, so a lookup rarely reads a second one.

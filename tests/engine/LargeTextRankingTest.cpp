@@ -9,10 +9,14 @@
 
 #include "FakeWindow.h"
 #include "RankingRun.h"
-#include "WordExtraction.h"
-#include "WordScanner.h"
+#include "detail/WordExtraction.h"
+#include "detail/WordScanner.h"
 
 namespace lexitally {
+
+using detail::CountWords;
+using detail::WordScanner;
+using detail::WordSpan;
 namespace {
 
 using fakes::FakeWindow;

@@ -13,9 +13,12 @@
 #include "SlowUnicodeWords.h"
 #include "SlowWordExtraction.h"
 #include "StopWords.h"
-#include "WordExtraction.h"
+#include "detail/WordExtraction.h"
 
 namespace lexitally {
+
+using detail::CountWords;
+using detail::FrequencyTable;
 namespace {
 
 using checks::RowOf;

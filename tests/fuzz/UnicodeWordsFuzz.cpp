@@ -14,11 +14,12 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "SlowUnicodeWords.h"
-#include "UnicodeWordSplitter.h"
+#include "detail/UnicodeWordSplitter.h"
 
 namespace {
 
 using namespace lexitally;
+using namespace lexitally::detail;
 
 // Root rules, a dictionary locale, and the tailorings of Swedish and POSIX.
 const char* const Locales[] = {"en_US", "", "ja_JP", "th_TH", "sv_SE", "en_US_POSIX"};

@@ -15,12 +15,13 @@
 
 #include "SlowWordExtraction.h"
 #include "WordAt.h"
-#include "WordExtraction.h"
-#include "WordScanner.h"
+#include "detail/WordExtraction.h"
+#include "detail/WordScanner.h"
 
 namespace {
 
 using namespace lexitally;
+using namespace lexitally::detail;
 using namespace lexitally::reference;
 
 struct Span {

@@ -1,6 +1,6 @@
 #include "WordAt.h"
 
-#include "WordExtraction.h"
+#include "detail/WordExtraction.h"
 
 namespace lexitally {
 
@@ -8,7 +8,7 @@ std::string WordAt(std::string_view text, std::uint16_t index)
 {
     if (index == 0)
         return {};
-    const WordSpan span = LocateWord(text, index);
+    const detail::WordSpan span = detail::LocateWord(text, index);
     return std::string(text.substr(span.begin, span.end - span.begin));
 }
 

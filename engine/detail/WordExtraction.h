@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace lexitally {
+namespace lexitally::detail {
 
 // Byte values that end a word: TAB, LF, CR, space and every printable ASCII
 // punctuation character except "!" (33). Everything else is a word byte:
@@ -67,4 +67,4 @@ inline WordSpan NextWord(std::string_view text, std::size_t pos)
 // an empty span at text.size() when the text has fewer words.
 WordSpan LocateWord(std::string_view text, std::uint64_t n);
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

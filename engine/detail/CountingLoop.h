@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "FrequencyTable.h"
 #include "RankingHooks.h"
-#include "WordScanner.h"
+#include "detail/FrequencyTable.h"
+#include "detail/WordScanner.h"
 
-namespace lexitally {
+namespace lexitally::detail {
 
 // The counting of a ranking run: every word of the text, read anew after
 // events were processed (only a handler can change it), until the first
@@ -49,4 +49,4 @@ private:
     Clock::time_point lastProcessed_{};
 };
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

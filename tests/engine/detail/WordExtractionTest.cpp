@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "WordAt.h"
-#include "WordExtraction.h"
-#include "WordScanner.h"
+#include "detail/WordExtraction.h"
+#include "detail/WordScanner.h"
 
-namespace lexitally {
+namespace lexitally::detail {
+
 namespace {
 
 struct ExtractionCase {
@@ -148,4 +149,4 @@ TEST(WordExtraction, FastPathsAgreeWithTheRulesOnRandomBytes)
 }
 
 }  // namespace
-}  // namespace lexitally
+}  // namespace lexitally::detail

@@ -5,7 +5,7 @@
 
 #include <pthread.h>
 
-namespace lexitally {
+namespace lexitally::detail {
 
 // A thread with a small stack for the engine's own work. The default 8 MiB
 // of address space per thread can be what another thread (Qt's painting,
@@ -32,4 +32,4 @@ private:
 // Returns once both are done; a failure of either is raised here.
 void RunOnTwoThreads(const std::function<void(int part)>& work);
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

@@ -1,8 +1,8 @@
-#include "WorkerThread.h"
+#include "detail/WorkerThread.h"
 
 #include <exception>
 
-namespace lexitally {
+namespace lexitally::detail {
 
 namespace {
 
@@ -55,4 +55,4 @@ void RunOnTwoThreads(const std::function<void(int part)>& work)
         std::rethrow_exception(failure);
 }
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

@@ -7,9 +7,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "WorkerThread.h"
+#include "detail/WorkerThread.h"
 
-namespace lexitally {
+namespace lexitally::detail {
+
 namespace {
 
 TEST(RunOnTwoThreads, RunsBothPartsAndRaisesEitherFailureAfterBoth)
@@ -58,4 +59,4 @@ TEST(RunOnTwoThreads, RunsBothPartsAndRaisesEitherFailureAfterBoth)
 }
 
 }  // namespace
-}  // namespace lexitally
+}  // namespace lexitally::detail

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lexitally {
+namespace lexitally::detail {
 
 // Keys end to end in one buffer, numbered in the order they were added: the
 // cheapest way to hold many short byte strings.
@@ -56,4 +56,4 @@ private:
     std::vector<std::size_t> ends_;
 };
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

@@ -1,10 +1,10 @@
-#include "WordExtraction.h"
+#include "detail/WordExtraction.h"
 
 #include <bit>
 
-#include "ByteClasses.h"
+#include "detail/ByteClasses.h"
 
-namespace lexitally {
+namespace lexitally::detail {
 
 // ThreadSanitizer builds keep one version: the dynamic loader calls the
 // resolver that chooses between the versions before the sanitizer's runtime
@@ -66,4 +66,4 @@ WordSpan LocateWord(std::string_view text, std::uint64_t n)
     return span;
 }
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

@@ -1,4 +1,4 @@
-#include "GrowingBytes.h"
+#include "detail/GrowingBytes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace lexitally {
+namespace lexitally::detail {
 
 namespace {
 
@@ -61,4 +61,4 @@ void GrowingBytes::Release() noexcept
         std::free(data_);
 }
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "WordExtraction.h"
+#include "detail/WordExtraction.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,7 +12,7 @@
 // Classifies 64 bytes at a time into a bit mask (bit i for byte i), so that
 // word boundaries and separator runs are found with bit operations instead of
 // a branch per byte. Needs 64 readable bytes at `p`.
-namespace lexitally::byteclasses {
+namespace lexitally::detail::byteclasses {
 
 #if defined(__SSE2__)
 namespace detail {
@@ -76,4 +76,4 @@ inline std::uint64_t Separators64(const unsigned char* p)
 }
 #endif
 
-}  // namespace lexitally::byteclasses
+}  // namespace lexitally::detail::byteclasses

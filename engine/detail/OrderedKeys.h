@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "KeyList.h"
+#include "detail/KeyList.h"
 
-namespace lexitally {
+namespace lexitally::detail {
 
 // The distinct keys of one or more key lists, numbered in ascending byte
 // order, so that comparing two numbers compares their keys.
@@ -44,4 +44,4 @@ private:
     std::vector<std::uint32_t> entryOf_;  // for each number, an entry with that key
 };
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

@@ -9,7 +9,7 @@
 
 struct UBreakIterator;
 
-namespace lexitally {
+namespace lexitally::detail {
 
 // The words of a UTF-8 text by the Unicode word rules (UAX #29, with ICU's
 // dictionaries for Chinese, Japanese, Thai, Khmer ...): the segments of ICU's
@@ -75,4 +75,4 @@ private:
     bool afterSeparator_ = false;  // in a stretch: whether the byte before at_ ends a separator
 };
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

@@ -1,4 +1,4 @@
-#include "FileReplacement.h"
+#include "detail/FileReplacement.h"
 
 #include <cerrno>
 #include <climits>
@@ -20,7 +20,7 @@
 #include "FileDescriptor.h"
 #include "FileFailure.h"
 
-namespace lexitally {
+namespace lexitally::detail {
 namespace {
 
 // As many links as the kernel itself follows before it gives up with ELOOP.
@@ -397,4 +397,4 @@ void ReplaceFile(const std::string& fileName, const ContentWriter& writeContent,
     SyncFolder(folder.Get());
 }
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

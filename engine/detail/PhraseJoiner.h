@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lexitally {
+namespace lexitally::detail {
 
 // The runs of a given number of consecutive words, each joined by one space:
 // "a b c d" in runs of two makes "a b", "b c", "c d".
@@ -31,4 +31,4 @@ private:
     std::vector<std::size_t> starts_;  // where each of them starts in phrase_
 };
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "Collator.h"
-#include "FrequencyTable.h"
+#include "detail/FrequencyTable.h"
 
-namespace lexitally {
+namespace lexitally::detail {
 namespace {
 
 TEST(FrequencyTableDeathTest, BrokenPromisesOfTheCounterAreCaught)
@@ -42,4 +42,4 @@ TEST(FrequencyTableDeathTest, BrokenPromisesOfTheCounterAreCaught)
 }
 
 }  // namespace
-}  // namespace lexitally
+}  // namespace lexitally::detail

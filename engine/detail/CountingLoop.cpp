@@ -1,8 +1,8 @@
-#include "CountingLoop.h"
+#include "detail/CountingLoop.h"
 
-#include "WordExtraction.h"
+#include "detail/WordExtraction.h"
 
-namespace lexitally {
+namespace lexitally::detail {
 
 namespace {
 
@@ -98,4 +98,4 @@ CountingLoop::Outcome CountingLoop::LetEventsRun(WordSpan span, std::uint64_t nu
     return Outcome::Go;
 }
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

@@ -1,4 +1,4 @@
-#include "RankingOrder.h"
+#include "detail/RankingOrder.h"
 
 #include <algorithm>
 #include <exception>
@@ -9,11 +9,11 @@
 #include <string>
 #include <thread>
 
-#include "KeyList.h"
-#include "OrderedKeys.h"
-#include "WorkerThread.h"
+#include "detail/KeyList.h"
+#include "detail/OrderedKeys.h"
+#include "detail/WorkerThread.h"
 
-namespace lexitally {
+namespace lexitally::detail {
 
 namespace {
 
@@ -511,4 +511,4 @@ std::vector<FrequencyTable::RankedWord> RankWords(const FrequencyTable& table, c
     return Ranking(table, collator).Run();
 }
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

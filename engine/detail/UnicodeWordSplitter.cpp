@@ -1,4 +1,4 @@
-#include "UnicodeWordSplitter.h"
+#include "detail/UnicodeWordSplitter.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 
 #include "Exception.h"
 
-namespace lexitally {
+namespace lexitally::detail {
 namespace {
 
 // What a character is to the fast path. Separator: a character after which
@@ -372,4 +372,4 @@ std::size_t UnicodeWordSplitter::SplitByIcu(std::size_t from, std::size_t to, st
     return split;
 }
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

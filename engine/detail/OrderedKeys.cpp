@@ -1,10 +1,10 @@
-#include "OrderedKeys.h"
+#include "detail/OrderedKeys.h"
 
 #include <algorithm>
 #include <numeric>
 #include <utility>
 
-namespace lexitally {
+namespace lexitally::detail {
 
 namespace {
 
@@ -94,4 +94,4 @@ bool OrderedKeys::Find(std::string_view key, std::uint32_t& number) const
     return low < entryOf_.size() && Key(low) == key;
 }
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

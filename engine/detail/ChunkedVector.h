@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-namespace lexitally {
+namespace lexitally::detail {
 
 // A growing array that never moves its elements: storage comes in fixed
 // chunks, so growth neither copies what is there nor touches fresh pages
@@ -43,4 +43,4 @@ private:
     std::size_t size_ = 0;
 };
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

@@ -1,6 +1,6 @@
-#include "PhraseJoiner.h"
+#include "detail/PhraseJoiner.h"
 
-namespace lexitally {
+namespace lexitally::detail {
 
 std::string_view PhraseJoiner::Add(std::string_view word)
 {
@@ -19,4 +19,4 @@ std::string_view PhraseJoiner::Add(std::string_view word)
     return starts_.size() == length_ ? std::string_view(phrase_) : std::string_view();
 }
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "ByteHash.h"
-#include "ChunkedVector.h"
 #include "Collator.h"
+#include "detail/ByteHash.h"
+#include "detail/ChunkedVector.h"
 
-namespace lexitally {
+namespace lexitally::detail {
 
 // Counts the words of one ranking run. Words are matched by the collator
 // (letter case ignored) and keep the spelling of their latest occurrence.
@@ -170,4 +170,4 @@ private:
     } undo_;
 };
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

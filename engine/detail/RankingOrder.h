@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "Collator.h"
-#include "FrequencyTable.h"
+#include "detail/FrequencyTable.h"
 
-namespace lexitally {
+namespace lexitally::detail {
 
 // Merges the spellings of a frequency table into words (spellings that the
 // collator takes as equal are one word, written as met last) and orders the
@@ -23,4 +23,4 @@ namespace lexitally {
 //   they are matched and placed by direct comparisons.
 std::vector<FrequencyTable::RankedWord> RankWords(const FrequencyTable& table, const Collator& collator);
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

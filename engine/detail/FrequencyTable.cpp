@@ -1,4 +1,4 @@
-#include "FrequencyTable.h"
+#include "detail/FrequencyTable.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "ByteHash.h"
-#include "RankingOrder.h"
+#include "detail/ByteHash.h"
+#include "detail/RankingOrder.h"
 
-namespace lexitally {
+namespace lexitally::detail {
 
 namespace {
 
@@ -151,4 +151,4 @@ const char* FrequencyTable::Store(std::string_view word)
 
 std::vector<FrequencyTable::RankedWord> FrequencyTable::Ranked() const { return RankWords(*this, *collator_); }
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "SlowUnicodeWords.h"
-#include "UnicodeWordSplitter.h"
+#include "detail/UnicodeWordSplitter.h"
 
-namespace lexitally {
+namespace lexitally::detail {
+
 namespace {
 
 using reference::SlowUnicodeWords;
@@ -162,4 +163,4 @@ TEST(UnicodeWordSplitter, LongStretchesComeOutAsWhole)
 }
 
 }  // namespace
-}  // namespace lexitally
+}  // namespace lexitally::detail

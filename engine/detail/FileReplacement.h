@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace lexitally {
+#include "TemporaryFileWatcher.h"
+
+namespace lexitally::detail {
 
 // The operating system's part of saving a file: every call that creates,
 // locks, owns, replaces or removes files is in FileReplacement.cpp, so that
@@ -12,14 +14,6 @@ namespace lexitally {
 
 // Writes the new content of a file through an open descriptor.
 using ContentWriter = std::function<void(int fd)>;
-
-// Told where a save's new file is for as long as it exists under its
-// temporary name, so that a program ended by a signal can remove it: `name`
-// in the open folder `folder` once the file exists, and an empty name once it
-// is gone (in the target's place, or removed). The calls come with every
-// signal held off in the saving thread from the file's creation or removal
-// until the call has returned. A watcher must not throw.
-using TemporaryFileWatcher = std::function<void(int folder, const std::string& name)>;
 
 // Replaces `fileName` with what `writeContent` writes, or creates it.
 //
@@ -51,4 +45,4 @@ void ReplaceFile(const std::string& fileName, const ContentWriter& writeContent,
 // "Disk Full".
 void WriteAll(int fd, std::string_view bytes);
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

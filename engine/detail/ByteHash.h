@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace lexitally::bytehash {
+namespace lexitally::detail::bytehash {
 
 inline std::uint64_t Mix(std::uint64_t a, std::uint64_t b)
 {
@@ -62,4 +62,4 @@ inline std::uint64_t Hash(std::string_view text)
     return Hash(p, text.size(), p + text.size()).hash;
 }
 
-}  // namespace lexitally::bytehash
+}  // namespace lexitally::detail::bytehash

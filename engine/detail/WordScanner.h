@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "ByteClasses.h"
-#include "WordExtraction.h"
+#include "detail/ByteClasses.h"
+#include "detail/WordExtraction.h"
 
-namespace lexitally {
+namespace lexitally::detail {
 
 // Walks the words of a text in order: the same words as NextWord(), found
 // 64 bytes at a time. Each block's delimiter mask marks where word bytes
@@ -85,4 +85,4 @@ private:
     bool inWord_ = false;
 };
 
-}  // namespace lexitally
+}  // namespace lexitally::detail

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-namespace lexitally {
+namespace lexitally::detail {
 
 // Bytes appended at the end, for one word that a whole text may make up and
 // that arrives piece by piece. A short content lives in a malloc block; a
@@ -61,4 +61,4 @@ private:
     bool mapped_ = false;
 };
 
-}  // namespace lexitally
+}  // namespace lexitally::detail
