@@ -29,7 +29,6 @@
 #include "ProductTitle.h"
 #include "ResultsTable.h"
 #include "ResultsWriter.h"
-#include "SaveGridToFile.h"
 #include "ShellQuoting.h"
 #include "StopWords.h"
 #include "TextDecoder.h"
@@ -193,7 +192,7 @@ void WriteResults(const ResultsTable& table, const std::optional<std::string>& o
                 return;
             }
             CatchInterruptions();
-            SaveResultsToFile(table, *output, format, RemoveOnInterruption);
+            SaveResults(table, *output, format, RemoveOnInterruption);
         } else {
             CheckStandardOutputOpen();
             ResultsWriter(STDOUT_FILENO, format).Write(table);
@@ -275,7 +274,7 @@ int Rank(const CommandLine& line)
     // As a fresh window's, which an empty text leaves as it is; the other
     // formats then have no word to write.
     ResultsTable table;
-    if (!ranking.Finish(table, selection) && line.format != ResultsFormat::Grid)
+    if (!ranking.Finish(table, selection) && line.format != ResultsFormat::Plain)
         table.SetRowCount(1);
 
     WriteResults(table, line.output, line.format);
