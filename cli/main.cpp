@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -21,6 +20,7 @@
 #include "DirectOutput.h"
 #include "Exception.h"
 #include "FileAccessError.h"
+#include "FileFailure.h"
 #include "FileReplacement.h"
 #include "HeapForText.h"
 #include "InterruptCleanup.h"
@@ -173,7 +173,7 @@ int UsageFailure(std::string_view message)
 void CheckStandardOutputOpen()
 {
     if (fcntl(STDOUT_FILENO, F_GETFL) < 0)
-        throw FileAccessError(std::string(StandardOutputName), std::strerror(errno));
+        throw FileAccessError(std::string(StandardOutputName), SystemFailureText(errno));
 }
 
 void WriteToStandardOutput(std::string_view bytes)
@@ -241,9 +241,7 @@ int Rank(const CommandLine& line)
             std::ranges::any_of(names, &JoinedInput::ReadsStandardInput))
             return UsageFailure("'--stop-words' and the text cannot both come from standard input");
         const auto tooLarge = [&] {
-            return FileAccessError(JoinedInput::ShownName(*line.stopWords),
-                                   "larger than " + std::to_string(MaxStopWordBytes >> 20) +
-                                       " MiB, the most a stop-word list may hold");
+            return FileAccessError(JoinedInput::ShownName(*line.stopWords), ListTooLargeText(MaxStopWordBytes));
         };
         if (JoinedInput::ExpectedSize({*line.stopWords}) > MaxStopWordBytes)
             throw tooLarge();

@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
+
+#include <sys/stat.h>
 
 #include "Exception.h"
 
@@ -59,5 +62,25 @@ void RaiseFileFailure(int error)
 }
 
 void RaiseWriteFailure() { throw FileError(FileErrorCode::DiskFull, std::string(DiskFull)); }
+
+void RaiseFileNotFound() { throw FileError(FileErrorCode::FileNotFound, "File not found"); }
+
+void RaiseNotATextFile(const std::string& shownName, mode_t mode)
+{
+    const char* kind = S_ISDIR(mode)    ? "a folder"
+                       : S_ISFIFO(mode) ? "a named pipe"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "a device";
+    throw Exception(shownName + " is " + kind + ", not a text file");
+}
+
+void RaiseNoText(const std::string& shownName) { throw Exception(shownName + " holds no text"); }
+
+std::string SystemFailureText(int error) { return std::strerror(error); }
+
+std::string ListTooLargeText(std::size_t maxBytes)
+{
+    return "larger than " + std::to_string(maxBytes >> 20) + " MiB, the most a stop-word list may hold";
+}
 
 }  // namespace lexitally
