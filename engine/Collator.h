@@ -54,7 +54,6 @@ public:
     // all, to be left out of the sequence.
     static constexpr std::uint8_t IgnorableAscii = 0xFF;
     std::uint8_t AsciiClass(unsigned char byte) const { return asciiClasses_[byte]; }
-    bool HasAsciiClasses() const { return asciiClasses_['a'] != 0; }
 
     // Appends the class key of `text` to `key`: the classes of its bytes,
     // ignorable ones left out. Two texts that both have class keys are equal
@@ -122,6 +121,7 @@ private:
     };
     Collator() = default;
     void ComputeAsciiClasses();
+    bool HasAsciiClasses() const { return asciiClasses_['a'] != 0; }
 
     std::unique_ptr<UCollator, Closer> collator_;
     std::string localeId_;

@@ -43,14 +43,16 @@ constexpr FileFailureKind FileFailures[] = {
     {EIO, FileErrorCode::DiskFull, DiskFull},                     // the medium failed
 };
 
-}  // namespace
-
+// The text of a failure with no code of its own: the error number in at
+// least three digits.
 std::string UnknownFileFailureText(int error)
 {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%03d", error);
     return "Unknown Run-Time error : " + std::string(digits);
 }
+
+}  // namespace
 
 void RaiseFileFailure(int error)
 {

@@ -21,10 +21,6 @@ namespace lexitally {
 // whatever the system reported, since the data did not reach the disk.
 [[noreturn]] void RaiseWriteFailure();
 
-// The text of a failure with no code of its own: the error number in at
-// least three digits.
-std::string UnknownFileFailureText(int error);
-
 // A file to read that does not exist: "File not found".
 [[noreturn]] void RaiseFileNotFound();
 
