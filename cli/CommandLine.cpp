@@ -49,7 +49,7 @@ struct FormatName {
 };
 
 constexpr FormatName FormatNames[] = {
-    {"grid", ResultsFormat::Grid},
+    {"grid", ResultsFormat::Plain},
     {"tsv", ResultsFormat::Tsv},
     {"csv", ResultsFormat::Csv},
     {"json", ResultsFormat::Json},

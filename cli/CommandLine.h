@@ -28,7 +28,7 @@ public:
     std::optional<std::string> output;  // none: standard output (also for "-o -")
     std::optional<std::string> locale;  // none: the user's collation locale
     bool printWords = false;
-    ResultsFormat format = ResultsFormat::Grid;
+    ResultsFormat format = ResultsFormat::Plain;
     std::optional<std::int64_t> top;       // none: every word; else at least 1
     std::optional<std::string> stopWords;  // the file that lists them
     std::optional<std::string> encoding;   // none: UTF-8 bytes; else a name or "auto"

@@ -18,7 +18,7 @@ namespace lexitally::cli {
 void CatchInterruptions();
 
 // The file to remove when interrupted, `name` in the open folder `folder`;
-// an empty name: none. Meant as SaveGridToFile's TemporaryFileWatcher, which
+// an empty name: none. Meant as SaveResults's TemporaryFileWatcher, which
 // calls it with signals held off, so a handler never sees half a name.
 void RemoveOnInterruption(int folder, const std::string& name);
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "FileAccessError.h"
+#include "FileFailure.h"
 #include "ShellQuoting.h"
 
 namespace lexitally::cli {
@@ -38,7 +38,7 @@ std::size_t ExpectedSizeOf(const std::string& name)
 
 [[noreturn]] void Fail(const std::string& shownName, int error)
 {
-    throw FileAccessError(shownName, std::strerror(error));
+    throw FileAccessError(shownName, SystemFailureText(error));
 }
 
 }  // namespace

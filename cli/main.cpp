@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -21,6 +20,7 @@
 #include "DirectOutput.h"
 #include "Exception.h"
 #include "FileAccessError.h"
+#include "FileFailure.h"
 #include "HeapForText.h"
 #include "InterruptCleanup.h"
 #include "JoinedInput.h"
@@ -28,7 +28,6 @@
 #include "ProductTitle.h"
 #include "ResultsTable.h"
 #include "ResultsWriter.h"
-#include "SaveGridToFile.h"
 #include "ShellQuoting.h"
 #include "StopWords.h"
 #include "TextDecoder.h"
@@ -175,7 +174,7 @@ int UsageFailure(std::string_view message)
 void CheckStandardOutputOpen()
 {
     if (fcntl(STDOUT_FILENO, F_GETFL) < 0)
-        throw FileAccessError(std::string(StandardOutputName), std::strerror(errno));
+        throw FileAccessError(std::string(StandardOutputName), SystemFailureText(errno));
 }
 
 void WriteToStandardOutput(std::string_view bytes)
@@ -194,7 +193,7 @@ void WriteResults(const ResultsTable& table, const std::optional<std::string>& o
                 return;
             }
             CatchInterruptions();
-            SaveResultsToFile(table, *output, format, RemoveOnInterruption);
+            SaveResults(table, *output, format, RemoveOnInterruption);
         } else {
             CheckStandardOutputOpen();
             ResultsWriter(STDOUT_FILENO, format).Write(table);
@@ -245,8 +244,7 @@ void ReadStopWords(const std::string& name, const std::vector<std::string>& text
     if (JoinedInput::ReadsStandardInput(name) && std::ranges::any_of(texts, &JoinedInput::ReadsStandardInput))
         throw UsageError("'--stop-words' and the text cannot both come from standard input");
     const auto tooLarge = [&] {
-        return FileAccessError(JoinedInput::ShownName(name), "larger than " + std::to_string(MaxStopWordBytes >> 20) +
-                                                                 " MiB, the most a stop-word list may hold");
+        return FileAccessError(JoinedInput::ShownName(name), ListTooLargeText(MaxStopWordBytes));
     };
     if (JoinedInput::ExpectedSize({name}) > MaxStopWordBytes)
         throw tooLarge();
@@ -287,7 +285,7 @@ int Rank(const CommandLine& line)
     // As a fresh window's, which an empty text leaves as it is; the other
     // formats then have no word to write.
     ResultsTable table;
-    if (!ranking.Finish(table, selection) && line.format != ResultsFormat::Grid)
+    if (!ranking.Finish(table, selection) && line.format != ResultsFormat::Plain)
         table.SetRowCount(1);
 
     WriteResults(table, line.output, line.format);

@@ -54,7 +54,31 @@ public:
     // all, to be left out of the sequence.
     static constexpr std::uint8_t IgnorableAscii = 0xFF;
     std::uint8_t AsciiClass(unsigned char byte) const { return asciiClasses_[byte]; }
-    bool HasAsciiClasses() const { return asciiClasses_['a'] != 0; }
+
+    // Appends the class key of `text` to `key`: the classes of its bytes,
+    // ignorable ones left out. Two texts that both have class keys are equal
+    // exactly when their keys are, and order as their keys do. False,
+    // appending nothing, when a byte has no class.
+    bool AppendClassKey(std::string_view text, std::string& key) const
+    {
+        if (!HasAsciiClasses())
+            return false;
+        const std::size_t start = key.size();
+        key.resize(start + text.size());
+        char* const begin = key.data() + start;
+        char* out = begin;
+        for (const unsigned char byte : text) {
+            const std::uint8_t cls = asciiClasses_[byte];
+            if (cls == 0) {
+                key.resize(start);
+                return false;
+            }
+            *out = static_cast<char>(cls);
+            out += cls != IgnorableAscii;
+        }
+        key.resize(start + static_cast<std::size_t>(out - begin));
+        return true;
+    }
 
     // The ICU locale id in use ("" for the root collation).
     const std::string& LocaleId() const { return localeId_; }
@@ -97,6 +121,7 @@ private:
     };
     Collator() = default;
     void ComputeAsciiClasses();
+    bool HasAsciiClasses() const { return asciiClasses_['a'] != 0; }
 
     std::unique_ptr<UCollator, Closer> collator_;
     std::string localeId_;

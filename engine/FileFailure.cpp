@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
+
+#include <sys/stat.h>
 
 #include "Exception.h"
 
@@ -40,14 +43,16 @@ constexpr FileFailureKind FileFailures[] = {
     {EIO, FileErrorCode::DiskFull, DiskFull},                     // the medium failed
 };
 
-}  // namespace
-
+// The text of a failure with no code of its own: the error number in at
+// least three digits.
 std::string UnknownFileFailureText(int error)
 {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%03d", error);
     return "Unknown Run-Time error : " + std::string(digits);
 }
+
+}  // namespace
 
 void RaiseFileFailure(int error)
 {
@@ -59,5 +64,25 @@ void RaiseFileFailure(int error)
 }
 
 void RaiseWriteFailure() { throw FileError(FileErrorCode::DiskFull, std::string(DiskFull)); }
+
+void RaiseFileNotFound() { throw FileError(FileErrorCode::FileNotFound, "File not found"); }
+
+void RaiseNotATextFile(const std::string& shownName, mode_t mode)
+{
+    const char* kind = S_ISDIR(mode)    ? "a folder"
+                       : S_ISFIFO(mode) ? "a named pipe"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "a device";
+    throw Exception(shownName + " is " + kind + ", not a text file");
+}
+
+void RaiseNoText(const std::string& shownName) { throw Exception(shownName + " holds no text"); }
+
+std::string SystemFailureText(int error) { return std::strerror(error); }
+
+std::string ListTooLargeText(std::size_t maxBytes)
+{
+    return "larger than " + std::to_string(maxBytes >> 20) + " MiB, the most a stop-word list may hold";
+}
 
 }  // namespace lexitally

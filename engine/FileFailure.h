@@ -1,7 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
+#include <sys/types.h>
+
+// The texts that tell the user why a file could not be read or written, in
+// the window's boxes and on the command line's standard error.
 namespace lexitally {
 
 // Turns what the operating system said about a file operation of the
@@ -16,8 +21,21 @@ namespace lexitally {
 // whatever the system reported, since the data did not reach the disk.
 [[noreturn]] void RaiseWriteFailure();
 
-// The text of a failure with no code of its own: the error number in at
-// least three digits.
-std::string UnknownFileFailureText(int error);
+// A file to read that does not exist: "File not found".
+[[noreturn]] void RaiseFileNotFound();
+
+// A file to read that is a folder, named pipe, socket or device (`mode` as
+// stat gives it); `shownName` is the file's name as the user sees it.
+[[noreturn]] void RaiseNotATextFile(const std::string& shownName, mode_t mode);
+
+// A file to read whose bytes are no text (empty, or a program, an image).
+[[noreturn]] void RaiseNoText(const std::string& shownName);
+
+// The system's own words for `error`, as the command line reports a file it
+// cannot read or write.
+std::string SystemFailureText(int error);
+
+// A list to read that is over `maxBytes` (a whole number of MiB).
+std::string ListTooLargeText(std::size_t maxBytes);
 
 }  // namespace lexitally

@@ -41,7 +41,6 @@ public:
     // Ends the counting of the run under way once its events are processed;
     // forgotten when the next run starts.
     void RequestCancel() { cancelRequested_ = true; }
-    bool CancelRequested() const { return cancelRequested_; }
 
     // How often events are processed while counting: zero (the default)
     // after every word; otherwise after the first word and then whenever this

@@ -3,7 +3,7 @@
 namespace lexitally {
 
 // How a results file lays out the rows of the results table.
-//  Grid  what Save writes: every row of the table, captions included, its
+//  Plain what Save writes: every row of the table, captions included, its
 //        cells joined by two TABs, CR LF after every line.
 //  Tsv   a header "word<TAB>frequency<TAB>rank", then one line per word,
 //        one TAB between cells, LF after every line.
@@ -15,6 +15,6 @@ namespace lexitally {
 //        UTF-8 become U+FFFD.
 // The last three write the data rows only (row 1 on) under headers of their
 // own, so that tools that read those formats take them as they are.
-enum class ResultsFormat { Grid, Tsv, Csv, Json };
+enum class ResultsFormat { Plain, Tsv, Csv, Json };
 
 }  // namespace lexitally

@@ -1,7 +1,6 @@
 #include "ResultsTable.h"
 
 #include <algorithm>
-#include <cassert>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -135,27 +134,10 @@ std::string_view ResultsTable::Cell(int col, std::int64_t row) const
     return {cells_.data() + spans.start[col], spans.length[col]};
 }
 
-void ResultsTable::SetCell(int col, std::int64_t row, std::string_view text)
-{
-    CheckCell(col, row);
-    const CellSpans spans = SpansOf(row);
-    std::string_view cells[ColCount];
-    for (int c = 0; c < ColCount; ++c)
-        cells[c] = c == col ? text : std::string_view(cells_.data() + spans.start[c], spans.length[c]);
-    StoreRow(row, cells);
-}
-
 void ResultsTable::SetRow(std::int64_t row, std::string_view cell0, std::string_view cell1, std::string_view cell2)
 {
     CheckCell(0, row);
     const std::string_view cells[ColCount] = {cell0, cell1, cell2};
-    StoreRow(row, cells);
-}
-
-void ResultsTable::EmptyRow(std::int64_t row)
-{
-    CheckCell(0, row);
-    const std::string_view cells[ColCount];
     StoreRow(row, cells);
 }
 
@@ -164,26 +146,6 @@ void ResultsTable::EmptyAll()
     std::fill(rows_.begin(), rows_.end(), 0);
     std::string(EmptyRowBytes, '\0').swap(cells_);
     garbage_ = 0;
-}
-
-void ResultsTable::PermuteRows(std::int64_t first, std::span<const std::size_t> order)
-{
-    if (order.empty())
-        return;
-    CheckCell(0, first);
-    CheckCell(0, first + static_cast<std::int64_t>(order.size()) - 1);
-#ifndef NDEBUG
-    std::vector<bool> seen(order.size());
-    for (const std::size_t k : order) {
-        assert(k < order.size() && !seen[k] && "not a permutation");
-        seen[k] = true;
-    }
-#endif
-    const auto base = static_cast<std::size_t>(first);
-    std::vector<std::uint64_t> moved(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
-        moved[k] = rows_[base + order[k]];
-    std::copy(moved.begin(), moved.end(), rows_.begin() + static_cast<std::ptrdiff_t>(base));
 }
 
 void ResultsTable::StoreRow(std::int64_t row, const std::string_view (&cells)[ColCount])

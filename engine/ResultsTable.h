@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,17 +32,10 @@ public:
     // Cells outside the table fail with CellRangeError. The text stays valid until
     // the table next changes.
     std::string_view Cell(int col, std::int64_t row) const;
-    void SetCell(int col, std::int64_t row, std::string_view text);
     void SetRow(std::int64_t row, std::string_view cell0, std::string_view cell1, std::string_view cell2);
 
-    void EmptyRow(std::int64_t row);
     // Empties every row, the header included; RowCount stays.
     void EmptyAll();
-
-    // Reorders the rows first .. first + order.size() - 1: the row at first + k
-    // becomes the one that was at first + order[k]. `order` must hold each of
-    // 0 .. order.size() - 1 once; rows outside the table fail with CellRangeError.
-    void PermuteRows(std::int64_t first, std::span<const std::size_t> order);
 
     // Adds one row per entry (anything with a `word` and a `count`): the word,
     // the count in decimal and, as the rank, the new row's own number. The
@@ -63,10 +55,6 @@ public:
         for (const auto& entry : entries)
             AppendRankedRow(writer, entry.word, entry.count);
     }
-
-    // The memory taken for the rows and their cells, overwritten cells that
-    // are not yet reclaimed included.
-    std::size_t HeldBytes() const { return rows_.capacity() * sizeof(std::uint64_t) + cells_.capacity(); }
 
 private:
     void CheckCell(int col, std::int64_t row) const;

@@ -10,14 +10,17 @@
 
 namespace lexitally {
 
+using detail::ContentWriter;
+using detail::ReplaceFile;
 using detail::WriteAll;
+
 namespace {
 
 // Lines are collected and reach the file in pieces of about this size.
 constexpr std::size_t WriteChunk = 64 * 1024;
 
-constexpr std::string_view GridCellSeparator = "\t\t";
-constexpr std::string_view GridLineEnd = "\r\n";
+constexpr std::string_view PlainCellSeparator = "\t\t";
+constexpr std::string_view PlainLineEnd = "\r\n";
 
 constexpr std::string_view TsvHeader = "word\tfrequency\trank\n";
 constexpr std::string_view CsvHeader = "word,frequency,rank\r\n";
@@ -25,6 +28,13 @@ constexpr std::string_view CsvLineEnd = "\r\n";
 constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
 }  // namespace
+
+void SaveResults(const ResultsTable& table, const std::string& fileName, ResultsFormat format,
+                 const TemporaryFileWatcher& watcher)
+{
+    const ContentWriter writeRows = [&](int fd) { ResultsWriter(fd, format).Write(table); };
+    ReplaceFile(fileName, writeRows, watcher);
+}
 
 ResultsWriter::ResultsWriter(int fd, ResultsFormat format) : fd_(fd), format_(format)
 {
@@ -34,9 +44,9 @@ ResultsWriter::ResultsWriter(int fd, ResultsFormat format) : fd_(fd), format_(fo
 void ResultsWriter::Write(const ResultsTable& table)
 {
     switch (format_) {
-    case ResultsFormat::Grid:
+    case ResultsFormat::Plain:
         // The table's own header row comes first, as any other row.
-        WriteRows(table, 0, GridCellSeparator, GridLineEnd);
+        WriteRows(table, 0, PlainCellSeparator, PlainLineEnd);
         break;
     case ResultsFormat::Tsv:
         Put(TsvHeader);

@@ -5,10 +5,17 @@
 #include <string_view>
 
 #include "ResultsFormat.h"
+#include "TemporaryFileWatcher.h"
 
 namespace lexitally {
 
 class ResultsTable;
+
+// Writes the table to the file `fileName` in `format` (ResultsFormat::Plain is
+// what Save writes). The file is replaced as ReplaceFile does: never damaged,
+// never left half written, refused where another user's link would lead it.
+void SaveResults(const ResultsTable& table, const std::string& fileName, ResultsFormat format,
+                 const TemporaryFileWatcher& watcher = {});
 
 // Writes a results table to an open file descriptor in one of the results
 // formats, in pieces of about 64 KiB as they fill; a long cell (a word of

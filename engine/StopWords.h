@@ -1,11 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <vector>
 
 #include "Collator.h"
 #include "WordRule.h"
@@ -20,8 +18,8 @@ class UnicodeWordSplitter;
 // by the collator, letter case ignored and accents kept.
 //
 // A ranking has tens of thousands of distinct words to look up, so a word of
-// plain ASCII is matched by its byte-class key when the collator has byte
-// classes (see Collator::AsciiClass) and every stop word has one too; only
+// plain ASCII is matched by its class key (Collator::AppendClassKey) when the
+// collator has byte classes and every stop word has a class key too; only
 // other words need an ICU sort key.
 class StopWords {
 public:
@@ -43,19 +41,6 @@ public:
     bool Contains(std::string_view word) const;
 
 private:
-    // The class key of a word, hashed as its bytes are classed, so that a
-    // lookup builds no key: its classes, ignorable bytes left out.
-    struct ClassKeyHash {
-        bool keyed;  // false: a byte has no class
-        std::size_t length;
-        std::uint64_t hash;
-    };
-    ClassKeyHash HashClassKey(std::string_view word) const;
-    bool ClassKeyEquals(std::string_view word, std::string_view key) const;
-    std::size_t FirstSlot(std::uint64_t hash) const { return (hash >> 32) & (classSlots_.size() - 1); }
-    bool HasClassKey(std::string_view word, const ClassKeyHash& hashed) const;
-    void AddClassKey(std::string_view word, const ClassKeyHash& hashed);
-
     void AddUnicodePiece(std::string_view piece);
 
     const Collator& collator_;
@@ -64,13 +49,7 @@ private:
     std::string cutWord_;                                    // the start of a word that went on past a piece
     bool inComment_ = false;                                 // a piece ended inside a comment
     std::unordered_set<std::string> sortKeys_;               // of every stop word
-    // The class keys of the stop words that have one, open-addressed by
-    // their hashes: a slot holds 0 or a key's number + 1. At most a quarter
-    // of the slots is taken, so a lookup rarely reads a second one.
-    std::vector<std::string> classKeys_;
-    std::vector<std::uint64_t> classHashes_;
-    std::vector<std::uint32_t> classSlots_;
-    std::size_t longestClassKey_ = 0;
+    std::unordered_set<std::string> classKeys_;              // of the stop words that have one
     bool allHaveClassKeys_ = true;
 };
 

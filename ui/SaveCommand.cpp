@@ -2,13 +2,12 @@
 
 #include "FileDialog.h"
 #include "MessageBox.h"
-#include "SaveGridToFile.h"
+#include "ResultsWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 namespace lexitally {
 
@@ -31,8 +30,6 @@ void SaveCommand::Run()
 {
     const QString textFiles = QStringLiteral("Text file (*.txt)");
     QFileDialog dialog(owner_);
-    activeDialog_ = &dialog;
-    const auto released = qScopeGuard([this] { activeDialog_ = nullptr; });
 
     dialog.setWindowTitle(QStringLiteral("Save your Results file"));
     dialog.setDirectory(QDir::currentPath());
@@ -51,7 +48,7 @@ void SaveCommand::Run()
         return;
     }
     const QString fileName = CompletedFileName(dialog.selectedFiles().constFirst());
-    SaveGridToFile(table_, QFile::encodeName(fileName).toStdString());
+    SaveResults(table_, QFile::encodeName(fileName).toStdString(), ResultsFormat::Plain);
     boxes_.ShowNotice(QStringLiteral("File save : ") + fileName);
 }
 

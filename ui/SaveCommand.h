@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QFileDialog;
 class QWidget;
 
 namespace lexitally {
@@ -23,9 +22,6 @@ public:
     // empty name and the "Text file" type, whatever the last one used.
     void Run();
 
-    // The dialog of the Save under way; null between Saves.
-    QFileDialog* ActiveDialog() const { return activeDialog_; }
-
     // The name confirmed in the dialog, completed with ".txt" when it has no
     // extension and no file of exactly that name exists, whatever the type
     // chosen in the dialog.
@@ -36,7 +32,6 @@ private:
     QWidget* owner_;
     FileDialog& dialogs_;
     MessageBox& boxes_;
-    QFileDialog* activeDialog_ = nullptr;
 };
 
 }  // namespace lexitally

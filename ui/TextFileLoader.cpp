@@ -27,23 +27,6 @@ constexpr char FallbackEncoding[] = "windows-1252";
 
 std::string Shown(const QString& path) { return "\"" + QFileInfo(path).fileName().toStdString() + "\""; }
 
-// What a file that is no regular file is, as the user names it.
-const char* KindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a named pipe";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "a device";
-}
-
-[[noreturn]] void RefuseKind(const QString& path, mode_t mode)
-{
-    throw Exception(Shown(path) + " is " + KindOf(mode) + ", not a text file");
-}
-
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -67,9 +50,9 @@ bool AppendText(const QString& path, const std::atomic<bool>& cancelled, QByteAr
         const int error = errno;
         struct stat status = {};
         if (error == ENOENT)
-            throw FileError(FileErrorCode::FileNotFound, "File not found");
+            RaiseFileNotFound();
         if (::stat(name.constData(), &status) == 0 && !S_ISREG(status.st_mode))
-            RefuseKind(path, status.st_mode);  // a socket cannot be opened at all
+            RaiseNotATextFile(Shown(path), status.st_mode);  // a socket cannot be opened at all
         RaiseFileFailure(error);
     }
     const Descriptor file(fd);
@@ -77,7 +60,7 @@ bool AppendText(const QString& path, const std::atomic<bool>& cancelled, QByteAr
     if (::fstat(fd, &status) != 0)
         RaiseFileFailure(errno);
     if (!S_ISREG(status.st_mode))
-        RefuseKind(path, status.st_mode);
+        RaiseNotATextFile(Shown(path), status.st_mode);
 
     const qsizetype start = text.size();
     TextDecoding decoding({TextDecoding::Rule::Kind::Detected, FallbackEncoding});
@@ -105,7 +88,7 @@ bool AppendText(const QString& path, const std::atomic<bool>& cancelled, QByteAr
     const bool unicodeGuess =
         !marked && (decoding.Encoding().starts_with("UTF-16") || decoding.Encoding().starts_with("UTF-32"));
     if (text.size() == start || text.indexOf('\0', start) >= 0 || (unicodeGuess && decoding.UndecodableBytes() > 0))
-        throw Exception(Shown(path) + " holds no text");
+        RaiseNoText(Shown(path));
     return true;
 }
 

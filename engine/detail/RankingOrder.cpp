@@ -97,29 +97,6 @@ private:
         bool keyless = false;          // too long for a key (KeylessFrom)
     };
 
-    // Appends the byte-class key of `text` to `key`; false, appending
-    // nothing, when a byte has no class.
-    bool AppendClassKey(std::string_view text, std::string& key) const
-    {
-        if (!collator_.HasAsciiClasses())
-            return false;
-        const std::size_t start = key.size();
-        key.resize(start + text.size());
-        char* const begin = key.data() + start;
-        char* out = begin;
-        for (unsigned char byte : text) {
-            const std::uint8_t cls = collator_.AsciiClass(byte);
-            if (cls == 0) {
-                key.resize(start);
-                return false;
-            }
-            *out = static_cast<char>(cls);
-            out += cls != Collator::IgnorableAscii;
-        }
-        key.resize(start + static_cast<std::size_t>(out - begin));
-        return true;
-    }
-
     std::string_view KeyOf(const Word& w) const { return w.ascii ? asciiKeys_.Key(w.key) : icuKeys_.Key(w.key); }
     std::string_view TextOf(const Word& w) const { return table_.SpellingText(w.representative); }
     bool IsKeyless(std::size_t spelling) const { return table_.SpellingText(spelling).size() >= KeylessFrom; }
@@ -208,7 +185,7 @@ private:
         // twice over.
         for (std::size_t k = 0; k < keyOf.size(); ++k)
             if (!IsKeyless(k) &&
-                keys.AddIf([&](std::string& into) { return AppendClassKey(table_.SpellingText(k), into); }))
+                keys.AddIf([&](std::string& into) { return collator_.AppendClassKey(table_.SpellingText(k), into); }))
                 keyed.push_back(static_cast<std::uint32_t>(k));
         const std::vector<std::uint32_t> numbers = asciiKeys_.Number(std::move(keys));
         for (std::size_t i = 0; i < keyed.size(); ++i)
@@ -391,7 +368,7 @@ private:
         // ASCII items compare by the classes of word, "=" and count: as their
         // words do, except within runs that share a prefix (see OrderByIcuKeys).
         std::string suffix;
-        AppendClassKey("=" + std::to_string(count), suffix);
+        collator_.AppendClassKey("=" + std::to_string(count), suffix);
         std::vector<WordNumber> orderedAscii = std::move(ascii);
         for (std::size_t start = 0; start < orderedAscii.size();) {
             const std::string_view root = KeyOf(words_[orderedAscii[start]]);

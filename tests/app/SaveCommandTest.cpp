@@ -178,7 +178,7 @@ QStringList SaveCommandTest::save(const std::function<void(QFileDialog&)>& playe
         });
     }
     dialogs_->PlayNext([&](QFileDialog& dialog) {
-        QCOMPARE(command_->ActiveDialog(), &dialog);
+        QCOMPARE(owner_->findChildren<QFileDialog*>(), QList<QFileDialog*>{&dialog});
         player(dialog);
     });
     command_->Run();
@@ -210,7 +210,7 @@ void SaveCommandTest::dialogIsFreshEveryTime()
     });
     QCOMPARE(notices, QStringList{QStringLiteral("File save : ") + cwd_ + QStringLiteral("/elsewhere/first.txt")});
     QCOMPARE(QDir::currentPath(), cwd_);
-    QVERIFY(command_->ActiveDialog() == nullptr);
+    QVERIFY(owner_->findChildren<QFileDialog*>().isEmpty());  // released with the command
 
     // The second starts afresh all the same.
     notices = save([&](QFileDialog& dialog) {
@@ -265,7 +265,7 @@ void SaveCommandTest::savesUnderTheCompletedName()
     QCOMPARE(notices, QStringList{QStringLiteral("File save : ") + path});
     QCOMPARE(readFile(path), WorkedExampleBytes);
     QCOMPARE(QDir::currentPath(), cwd_);
-    QVERIFY(command_->ActiveDialog() == nullptr);
+    QVERIFY(owner_->findChildren<QFileDialog*>().isEmpty());  // released with the command
 }
 
 void SaveCommandTest::cancelWritesNothing_data()
@@ -313,7 +313,7 @@ void SaveCommandTest::failureEndsTheCommandWithoutConfirmation()
     }
     QCOMPARE(failure, QStringLiteral("Invalid filename"));
     QCOMPARE(notices, QStringList());
-    QVERIFY(command_->ActiveDialog() == nullptr);
+    QVERIFY(owner_->findChildren<QFileDialog*>().isEmpty());  // released with the command
     QVERIFY(QDir(cwd_).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 

@@ -36,7 +36,7 @@
 #include "FakeWindow.h"
 #include "FileDescriptor.h"
 #include "RankingRun.h"
-#include "SaveGridToFile.h"
+#include "ResultsWriter.h"
 #include "TestFiles.h"
 #include "Utf8Validator.h"
 
@@ -211,7 +211,7 @@ protected:
         RankingRun run(window, collator);
         run.Run();
         const fs::path saved = root_ / "window-save.txt";
-        SaveGridToFile(window.table, saved.string());
+        SaveResults(window.table, saved.string(), ResultsFormat::Plain);
         std::string bytes = ReadFile(saved);
         fs::remove(saved);
         return bytes;

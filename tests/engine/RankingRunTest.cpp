@@ -82,10 +82,15 @@ TEST(RankingRun, EmptyTextChangesNothingButTheCancelFlag)
     RankingRun run(window, English());
     run.RequestCancel();
     run.Run();
-    EXPECT_FALSE(run.CancelRequested());
     EXPECT_TRUE(window.log.empty());
     EXPECT_EQ(window.table.RowCount(), 500);
     EXPECT_EQ(window.eventCalls, 0);
+
+    // A cancel requested before a run is forgotten: the next run counts every word.
+    window.text = "b a b";
+    run.RequestCancel();
+    run.Run();
+    EXPECT_EQ(window.Rows(), (Rows{"b 2 1", "a 1 2"}));
 }
 
 TEST(RankingRun, CancelInTheFifthIterationCountsFourWords)
@@ -100,7 +105,6 @@ TEST(RankingRun, CancelInTheFifthIterationCountsFourWords)
     run.Run();
     EXPECT_EQ(window.Rows(), (Rows{"two 1 1", "three 1 2", "one 1 3", "four 1 4"}));
     EXPECT_EQ(window.caption, "words: 7");
-    EXPECT_TRUE(run.CancelRequested());
     EXPECT_FALSE(window.cancelVisible);
 }
 

@@ -17,7 +17,7 @@
 
 #include "FakeWindow.h"
 #include "RankingRun.h"
-#include "SaveGridToFile.h"
+#include "ResultsWriter.h"
 #include "SlowRankingRun.h"
 #include "TableChecks.h"
 #include "TableRows.h"
@@ -121,7 +121,7 @@ TEST(RankingSoak, ManyRunsWithUserActionsStayConsistent)
                     break;
                 case Act::Save: {
                     const fs::path file = folder / ("results-" + std::to_string(saves++ % 3) + ".txt");
-                    SaveGridToFile(window.table, file.string());
+                    SaveResults(window.table, file.string(), ResultsFormat::Plain);
                     EXPECT_EQ(ReadFile(file), checks::FileLines(window.table));
                     break;
                 }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Exception.h"
+#include "HeapTally.h"
 #include "ResultsTable.h"
 #include "RowText.h"
 #include "TableRows.h"
@@ -25,8 +27,8 @@ TEST(ResultsTable, StartsWith500EmptyRows)
 TEST(ResultsTable, RowTextEndsEveryCellWithCrLf)
 {
     ResultsTable table;
-    table.SetCell(0, 1, "sun");
-    table.SetCell(1, 1, "4");
+    checks::SetCellOf(table, 0, 1, "sun");
+    checks::SetCellOf(table, 1, 1, "4");
     EXPECT_EQ(RowText(table, 1), "sun\r\n4\r\n\r\n");
 }
 
@@ -58,8 +60,8 @@ TEST(ResultsTable, WritingRowTextFillsTheFirstEmptyCells)
 TEST(ResultsTable, RowCountDropsAndAddsEmptyRows)
 {
     ResultsTable table;
-    table.SetCell(0, 2, "gone");
-    table.SetCell(0, 1, "kept");
+    checks::SetCellOf(table, 0, 2, "gone");
+    checks::SetCellOf(table, 0, 1, "kept");
     table.SetRowCount(2);
     table.SetRowCount(3);
     EXPECT_EQ(table.Cell(0, 1), "kept");
@@ -126,8 +128,11 @@ TEST(ResultsTable, CellsSurviveOverwritesAndReclaiming)
         }
     };
 
-    ResultsTable table;
-    std::vector<checks::Row> model(static_cast<std::size_t>(table.RowCount()));
+    // The table's heap is tallied by running every step on it through the
+    // tally; the model and the texts are made outside it.
+    checks::HeapTally heap;
+    auto table = heap.Count([] { return std::make_unique<ResultsTable>(); });
+    std::vector<checks::Row> model(static_cast<std::size_t>(table->RowCount()));
     std::size_t written = 0;
     for (int step = 1; step <= 20000; ++step) {
         const std::size_t row = pick(model.size());
@@ -137,64 +142,72 @@ TEST(ResultsTable, CellsSurviveOverwritesAndReclaiming)
         case 0:
         case 1: {
             const std::string cell = text();
-            table.SetCell(col, r, cell);
+            heap.Count([&] { checks::SetCellOf(*table, col, r, cell); });
             model[row][static_cast<std::size_t>(col)] = cell;
             written += cell.size();
             break;
         }
         case 2: {
             const checks::Row cells = {text(), text(), text()};
-            checks::SetRowOf(table, r, cells);
+            heap.Count([&] { checks::SetRowOf(*table, r, cells); });
             model[row] = cells;
             written += CellBytes({cells});
             break;
         }
         case 3: {  // lines without breaks or empty ones land one per cell
             const checks::Row cells = {"w" + text(), "c" + text(), "r" + text()};
-            SetRowText(table, r, cells[0] + "\r\n" + cells[1] + "\n" + cells[2] + "\r");
+            const std::string rowText = cells[0] + "\r\n" + cells[1] + "\n" + cells[2] + "\r";
+            heap.Count([&] { SetRowText(*table, r, rowText); });
             model[row] = cells;
             written += CellBytes({cells});
             break;
         }
         case 4:
-            table.EmptyRow(r);
+            heap.Count([&] { table->SetRow(r, "", "", ""); });
             model[row] = {};
             break;
         case 5: {  // a cell of the table itself as the new text
             const std::size_t from = pick(model.size());
             const int fromCol = static_cast<int>(pick(3));
-            table.SetCell(col, r, table.Cell(fromCol, static_cast<std::int64_t>(from)));
+            heap.Count(
+                [&] { checks::SetCellOf(*table, col, r, table->Cell(fromCol, static_cast<std::int64_t>(from))); });
             model[row][static_cast<std::size_t>(col)] = model[from][static_cast<std::size_t>(fromCol)];
             written += model[row][static_cast<std::size_t>(col)].size();
             break;
         }
         case 6: {
             const std::size_t count = 100 + pick(500);
-            table.SetRowCount(static_cast<std::int64_t>(count));
+            heap.Count([&] { table->SetRowCount(static_cast<std::int64_t>(count)); });
             model.resize(count);
             break;
         }
         }
         if (step % 1000 == 0) {
             SCOPED_TRACE("step " + std::to_string(step));
-            ExpectRows(table, model);
-            EXPECT_LE(table.HeldBytes(), 4 * (CellBytes(model) + 16 * model.size()) + 512 * 1024)
+            ExpectRows(*table, model);
+            EXPECT_LE(heap.HeldBytes(), 4 * (CellBytes(model) + 16 * model.size()) + 512 * 1024)
                 << "after " << written << " bytes written";
         }
     }
-    EXPECT_GT(written, 5 * table.HeldBytes());  // enough written over to need reclaiming
+    EXPECT_GT(written, 5 * heap.HeldBytes());  // enough written over to need reclaiming
 }
 
 TEST(ResultsTable, ACellRewrittenForeverKeepsItsNeighbours)
 {
-    ResultsTable table;
-    checks::SetRowOf(table, 1, {"left", "middle", "right"});
-    checks::SetRowOf(table, 2, {Filler(300, 1), "", Filler(70000, 2)});
-    for (std::uint32_t i = 0; i < 5000; ++i)
-        table.SetCell(1, 1, Filler(1000 + i % 7, i));
+    checks::HeapTally heap;
+    ResultsTable table = heap.Count([] {
+        ResultsTable made;
+        checks::SetRowOf(made, 1, {"left", "middle", "right"});
+        checks::SetRowOf(made, 2, {Filler(300, 1), "", Filler(70000, 2)});
+        return made;
+    });
+    for (std::uint32_t i = 0; i < 5000; ++i) {
+        const std::string cell = Filler(1000 + i % 7, i);
+        heap.Count([&] { checks::SetCellOf(table, 1, 1, cell); });
+    }
     EXPECT_EQ(checks::RowOf(table, 1), (checks::Row{"left", Filler(1000 + 4999 % 7, 4999), "right"}));
     EXPECT_EQ(checks::RowOf(table, 2), (checks::Row{Filler(300, 1), "", Filler(70000, 2)}));
-    EXPECT_LT(table.HeldBytes(), 1024 * 1024);
+    EXPECT_LT(heap.HeldBytes(), 1024 * 1024);
 }
 
 TEST(ResultsTable, CopiesWithinTheTableSurviveItsGrowth)
@@ -203,10 +216,10 @@ TEST(ResultsTable, CopiesWithinTheTableSurviveItsGrowth)
     // being copied while they are written.
     ResultsTable table;
     const std::string big = Filler(1 << 20, 3);
-    table.SetCell(0, 1, big);
-    table.SetCell(2, 2, table.Cell(0, 1));
+    checks::SetCellOf(table, 0, 1, big);
+    checks::SetCellOf(table, 2, 2, table.Cell(0, 1));
     table.SetRow(3, table.Cell(2, 2), "n", table.Cell(0, 1));
-    table.SetCell(0, 4, big + "\r\n" + "second");
+    checks::SetCellOf(table, 0, 4, big + "\r\n" + "second");
     SetRowText(table, 5, table.Cell(0, 4));
     EXPECT_EQ(checks::RowOf(table, 1), (checks::Row{big, "", ""}));
     EXPECT_EQ(checks::RowOf(table, 2), (checks::Row{"", "", big}));
@@ -217,14 +230,18 @@ TEST(ResultsTable, CopiesWithinTheTableSurviveItsGrowth)
 TEST(ResultsTable, ShrinkingGivesBackTheRoomOfTheRowsGone)
 {
     // Up to a megabyte of room may stay for the next ranking, per buffer.
-    ResultsTable table;
-    table.SetRowCount(300000);
-    for (std::int64_t r = 0; r < table.RowCount(); ++r)
-        table.SetRow(r, Filler(40, static_cast<std::uint32_t>(r)), "12", std::to_string(r));
-    ASSERT_GT(table.HeldBytes(), 15'000'000u);
-    table.SetRowCount(2);
+    checks::HeapTally heap;
+    ResultsTable table = heap.Count([] {
+        ResultsTable made;
+        made.SetRowCount(300000);
+        for (std::int64_t r = 0; r < made.RowCount(); ++r)
+            made.SetRow(r, Filler(40, static_cast<std::uint32_t>(r)), "12", std::to_string(r));
+        return made;
+    });
+    ASSERT_GT(heap.HeldBytes(), 15'000'000u);
+    heap.Count([&] { table.SetRowCount(2); });
     EXPECT_EQ(checks::RowOf(table, 1), (checks::Row{Filler(40, 1), "12", "1"}));
-    EXPECT_LT(table.HeldBytes(), 2 * 1024 * 1024 + 64 * 1024);
+    EXPECT_LT(heap.HeldBytes(), 2 * 1024 * 1024 + 64 * 1024);
 }
 
 struct Ranked {
@@ -244,7 +261,7 @@ TEST(ResultsTable, RankedRowsAreNumberedByTheirRow)
     table.AppendRankedRows(first);
     table.AppendRankedRows(std::vector<Ranked>{});
     table.AppendRankedRows(second);
-    table.SetCell(0, 3, "changed");
+    checks::SetCellOf(table, 0, 3, "changed");
     ExpectRows(table, {{"Word", "Frequency", "Rank"},
                        {"the", "9223372036854775807", "1"},
                        {longWord, "12", "2"},
@@ -271,24 +288,6 @@ TEST(ResultsTable, RanksCarryAcrossPowersOfTenAndCountsRepeat)
     }
 }
 
-TEST(ResultsTable, PermutingMovesWholeRows)
-{
-    ResultsTable table;
-    table.SetRowCount(6);
-    std::vector<checks::Row> model = {{"head", "", ""},         {"a", "1", ""},  {Filler(5000, 6), "", "x"},
-                                      {"", "", Filler(300, 7)}, {"d", "4", "4"}, {"e", "", ""}};
-    for (std::size_t r = 0; r < model.size(); ++r)
-        checks::SetRowOf(table, static_cast<std::int64_t>(r), model[r]);
-    const std::vector<std::size_t> order = {3, 0, 4, 2, 1};
-    table.PermuteRows(1, order);
-    ExpectRows(table, {model[0], model[4], model[1], model[5], model[3], model[2]});
-
-    const std::vector<std::size_t> three = {0, 1, 2};
-    EXPECT_THROW(table.PermuteRows(4, three), CellRangeError);
-    EXPECT_THROW(table.PermuteRows(-1, three), CellRangeError);
-    ExpectRows(table, {model[0], model[4], model[1], model[5], model[3], model[2]});
-}
-
 TEST(ResultsTableDeathTest, RankedRowsFromTheTablesOwnCellsAreCaught)
 {
 #ifdef NDEBUG
@@ -312,7 +311,6 @@ TEST(ResultsTable, CellsOutsideTheTableFail)
     } catch (const CellRangeError& e) {
         EXPECT_STREQ(e.what(), "Index Out of range Cell[Col=3 Row=7]");
     }
-    EXPECT_THROW(table.SetCell(0, 500, "x"), CellRangeError);
     EXPECT_THROW(table.SetRow(500, "x", "y", "z"), CellRangeError);
     EXPECT_THROW(RowText(table, -1), CellRangeError);
 }

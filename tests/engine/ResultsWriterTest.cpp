@@ -79,7 +79,7 @@ TEST(ResultsWriter, QuotesAndEscapesAsEachFormatRequires)
         {"tsv without rows", ResultsFormat::Tsv, {}, "word\tfrequency\trank\n"},
         {"csv without rows", ResultsFormat::Csv, {}, "word,frequency,rank\r\n"},
         {"json without rows", ResultsFormat::Json, {}, "[\n]\n"},
-        {"grid without rows", ResultsFormat::Grid, {}, "Word\t\tFrequency\t\tRank\r\n"},
+        {"plain without rows", ResultsFormat::Plain, {}, "Word\t\tFrequency\t\tRank\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

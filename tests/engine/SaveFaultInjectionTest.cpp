@@ -27,7 +27,7 @@
 
 #include "Exception.h"
 #include "ResultsTable.h"
-#include "SaveGridToFile.h"
+#include "ResultsWriter.h"
 #include "TableChecks.h"
 #include "TableRows.h"
 #include "TestFiles.h"
@@ -67,7 +67,7 @@ std::string SaveInChild(const std::function<void()>& prepare, const ResultsTable
         prepare();
         std::string outcome;
         try {
-            SaveGridToFile(table, file.string());
+            SaveResults(table, file.string(), ResultsFormat::Plain);
             outcome = "saved";
         } catch (const FileError& e) {
             outcome = "FileError " + std::to_string(static_cast<int>(e.code())) + " " + e.what();
@@ -113,7 +113,7 @@ protected:
         const pid_t pid = fork();
         if (pid == 0) {
             try {
-                SaveGridToFile(table, target_.string());
+                SaveResults(table, target_.string(), ResultsFormat::Plain);
             } catch (...) {
                 _exit(1);
             }
@@ -210,7 +210,7 @@ TEST_F(SaveFaultInjection, KilledSaveLeavesTheOldFileAndTheNextSaveTidiesUp)
             ++killedWriting;
         }
 
-        SaveGridToFile(small, target_.string());
+        SaveResults(small, target_.string(), ResultsFormat::Plain);
         EXPECT_EQ(ReadFile(target_), checks::FileLines(small));
         EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"results.txt"});
     }
@@ -224,7 +224,7 @@ TEST_F(SaveFaultInjection, ASaveUnderWayInAnotherProcessKeepsItsTemporaryFile)
     WriteFile(target_, OldContent);
     const pid_t pid = StartSaving(large);
     ASSERT_TRUE(WaitUntilWriting());
-    SaveGridToFile(small, target_.string());  // meanwhile, here
+    SaveResults(small, target_.string(), ResultsFormat::Plain);  // meanwhile, here
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));

@@ -28,7 +28,7 @@
 #include "Exception.h"
 #include "FileDescriptor.h"
 #include "ResultsTable.h"
-#include "SaveGridToFile.h"
+#include "ResultsWriter.h"
 #include "SaveOutcome.h"
 #include "TableChecks.h"
 #include "TableRows.h"
@@ -68,7 +68,8 @@ std::string SaveAs(uid_t user, const fs::path& file, const std::vector<gid_t>& g
 {
     return InChild([&] {
         const std::string refused = user == Root ? std::string() : BecomeUser(user, user, groups);
-        return refused.empty() ? checks::SaveOutcome([&] { SaveGridToFile(Example(), file); }) : refused;
+        return refused.empty() ? checks::SaveOutcome([&] { SaveResults(Example(), file, ResultsFormat::Plain); })
+                               : refused;
     });
 }
 
@@ -258,8 +259,8 @@ TEST_F(SharedFolderSave, NewFileIsPrivateAndALockOnItIsNeverWaitedFor)
                 }
             };
             std::ostringstream out;
-            out << checks::SaveOutcome([&] { SaveGridToFile(Example(), target.string(), watcher); }) << " | made "
-                << made << " | modes";
+            out << checks::SaveOutcome([&] { SaveResults(Example(), target.string(), ResultsFormat::Plain, watcher); })
+                << " | made " << made << " | modes";
             for (const std::string& mode : modes)
                 out << " " << mode;
             struct stat status = {};
@@ -332,7 +333,9 @@ TEST_F(SharedFolderSave, AnotherUserRacingForTheNewFileNeverHoldsUpTheSave)
         };
         std::string all;
         for (int i = 0; i < Saves; ++i)
-            all += checks::SaveOutcome([&] { SaveGridToFile(Example(), (shared / "results.txt").string(), pause); }) +
+            all += checks::SaveOutcome([&] {
+                       SaveResults(Example(), (shared / "results.txt").string(), ResultsFormat::Plain, pause);
+                   }) +
                    "\n";
         return all;
     });

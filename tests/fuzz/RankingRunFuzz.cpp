@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         w->text = text;
         // Whatever an earlier run left: only an empty text leaves it.
         w->table.SetRowCount(oldRows);
-        w->table.SetCell(0, oldRows - 1, "old");
+        checks::SetCellOf(w->table, 0, oldRows - 1, "old");
         w->caption = "words: 1";
     }
 
@@ -169,7 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(fast.progressMax == slow.progressMax, "progress maximum");
     Check(fast.progressPosition == slow.progressPosition, "progress position");
     Check(fast.progressVisible == slow.progressVisible && fast.cancelVisible == slow.cancelVisible, "visibility");
-    Check(fastRun.CancelRequested() == slowRun.CancelRequested(), "CancelRequested");
     Check(fast.text == slow.text, "text");
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "SlowRowSort.h"
 #include "SlowWordExtraction.h"
 #include "StringList.h"
+#include "TableRows.h"
 
 namespace lexitally::reference {
 
@@ -25,7 +26,6 @@ public:
     SlowRankingRun(RankingHooks& hooks, const Collator& collator) : hooks_(hooks), collator_(collator) {}
 
     void RequestCancel() { cancelRequested_ = true; }
-    bool CancelRequested() const { return cancelRequested_; }
     bool Busy() const { return busy_; }
 
     void Run()
@@ -73,19 +73,19 @@ private:
             hooks_.ResultsWillChange();
             ResultsTable& table = hooks_.Table();
             table.EmptyAll();
-            table.SetCell(0, 0, "Word");
-            table.SetCell(1, 0, "Frequency");
-            table.SetCell(2, 0, "Rank");
+            checks::SetCellOf(table, 0, 0, "Word");
+            checks::SetCellOf(table, 1, 0, "Frequency");
+            checks::SetCellOf(table, 2, 0, "Rank");
             for (std::int32_t k = 0; k < n; ++k) {
                 table.SetRowCount(k + 2);
-                table.SetCell(0, k + 1, counts.NameAt(k));
-                table.SetCell(1, k + 1, counts.ValueAt(k));
+                checks::SetCellOf(table, 0, k + 1, counts.NameAt(k));
+                checks::SetCellOf(table, 1, k + 1, counts.ValueAt(k));
             }
             if (n == 0)
                 table.SetRowCount(1);
             SlowSortTableByColumn(table, 1);
             for (std::int32_t k = 0; k < n; ++k)
-                table.SetCell(2, k + 1, std::to_string(n - k));
+                checks::SetCellOf(table, 2, k + 1, std::to_string(n - k));
             SlowSortTableByColumn(table, 2);
             hooks_.ResultsChanged();
         }

@@ -15,6 +15,7 @@
 
 #include "ReferenceErrors.h"
 #include "ResultsTable.h"
+#include "TableRows.h"
 
 namespace lexitally::reference {
 
@@ -70,7 +71,7 @@ inline std::string SlowRowText(const ResultsTable& table, std::int64_t row)
 inline void SlowSetRowText(ResultsTable& table, std::int64_t row, std::string_view text)
 {
     for (int c = 0; c < ResultsTable::ColCount; ++c)
-        table.SetCell(c, row, "");
+        checks::SetCellOf(table, c, row, "");
     std::vector<std::string> lines;
     std::string line;
     bool pending = false;  // bytes since the last line end
@@ -91,7 +92,7 @@ inline void SlowSetRowText(ResultsTable& table, std::int64_t row, std::string_vi
     for (const std::string& l : lines) {
         for (int c = 0; c < ResultsTable::ColCount; ++c) {
             if (table.Cell(c, row).empty()) {
-                table.SetCell(c, row, l);
+                checks::SetCellOf(table, c, row, l);
                 break;
             }
         }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ResultsTable.h"
 
@@ -20,6 +21,17 @@ inline Row RowOf(const ResultsTable& table, std::int64_t row)
 
 inline void SetRowOf(ResultsTable& table, std::int64_t row, const Row& cells)
 {
+    table.SetRow(row, cells[0], cells[1], cells[2]);
+}
+
+// One cell written, the row's other two kept; a cell outside the table fails
+// with CellRangeError. `text` may be a cell of the table itself.
+inline void SetCellOf(ResultsTable& table, int col, std::int64_t row, std::string_view text)
+{
+    table.Cell(col, row);  // fails outside the table
+    std::string_view cells[ResultsTable::ColCount];
+    for (int c = 0; c < ResultsTable::ColCount; ++c)
+        cells[c] = c == col ? text : table.Cell(c, row);
     table.SetRow(row, cells[0], cells[1], cells[2]);
 }
 

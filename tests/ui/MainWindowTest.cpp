@@ -364,7 +364,6 @@ private slots:
         window_->rank();
         QVERIFY(rankDisabled);
         QVERIFY(nestedRefused);
-        QVERIFY(window_->Ranking().CancelRequested());
         std::int64_t counted = 0;
         for (std::int64_t r = 1; r < window_->Results().RowCount(); ++r)
             counted += std::stoll(checks::RowOf(window_->Results(), r)[1]);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "WordAt.h"
+#include "detail/ByteClasses.h"
 #include "detail/WordExtraction.h"
 #include "detail/WordScanner.h"
 
@@ -145,6 +147,25 @@ TEST(WordExtraction, FastPathsAgreeWithTheRulesOnRandomBytes)
         for (std::size_t i = 0; i < expected.size() && i < 20; ++i)
             ASSERT_EQ(WordAt(text, static_cast<std::uint16_t>(i + 1)), expected[i]);
         ASSERT_EQ(WordAt(text, static_cast<std::uint16_t>(expected.size() + 1)), "");
+    }
+}
+
+// The scanners classify 64 bytes at a time (by SSE2 ranges where there is
+// SSE2); every byte value, at every place of a block, must come out as the
+// tables say.
+TEST(ByteClasses, BlockMasksAgreeWithTheTablesForEveryByteAtEveryPlace)
+{
+    unsigned char block[64];
+    for (int first = 0; first < 256; ++first) {
+        std::uint64_t delimiters = 0, separators = 0;
+        for (int i = 0; i < 64; ++i) {
+            block[i] = static_cast<unsigned char>((first + i) % 256);
+            delimiters |= std::uint64_t{WordDelimiters[block[i]]} << i;
+            separators |= std::uint64_t{IsCountSeparator(block[i])} << i;
+        }
+        SCOPED_TRACE("block starting with byte " + std::to_string(first));
+        EXPECT_EQ(byteclasses::Delimiters64(block), delimiters);
+        EXPECT_EQ(byteclasses::Separators64(block), separators);
     }
 }
 

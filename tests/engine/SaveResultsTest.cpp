@@ -33,7 +33,7 @@
 #include "Exception.h"
 #include "FileFailure.h"
 #include "ResultsTable.h"
-#include "SaveGridToFile.h"
+#include "ResultsWriter.h"
 #include "SaveOutcome.h"
 #include "TableRows.h"
 #include "TestFiles.h"
@@ -89,7 +89,7 @@ std::string Entries(const fs::path& folder)
 
 std::string Outcome(const ResultsTable& table, const std::string& fileName)
 {
-    return checks::SaveOutcome([&] { SaveGridToFile(table, fileName); });
+    return checks::SaveOutcome([&] { SaveResults(table, fileName, ResultsFormat::Plain); });
 }
 
 // What `setpriv --reuid=65534 --regid=65534 --clear-groups` does.
@@ -106,7 +106,7 @@ std::string MountTinyTmpfs(const fs::path& folder)
     return {};
 }
 
-class SaveGridToFileTest : public ::testing::Test {
+class SaveResultsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -134,7 +134,7 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(SaveGridToFileTest, WritesExactBytes)
+TEST_F(SaveResultsTest, WritesExactBytes)
 {
     const ResultsTable workedExample = WorkedExample();
     const ResultsTable empty;
@@ -187,7 +187,7 @@ TEST_F(SaveGridToFileTest, WritesExactBytes)
     }
 }
 
-TEST_F(SaveGridToFileTest, ReplacesLongerFileKeepingItsPermissions)
+TEST_F(SaveResultsTest, ReplacesLongerFileKeepingItsPermissions)
 {
     const fs::path file = dir_ / "results.txt";
     WriteFile(file, std::string(100000, 'x'));
@@ -201,7 +201,7 @@ TEST_F(SaveGridToFileTest, ReplacesLongerFileKeepingItsPermissions)
     EXPECT_EQ(Entries(dir_), "results.txt");
 }
 
-TEST_F(SaveGridToFileTest, NewFileGetsTheUsualPermissions)
+TEST_F(SaveResultsTest, NewFileGetsTheUsualPermissions)
 {
     const mode_t previous = umask(022);
     const std::string outcome = Outcome(WorkedExample(), dir_ / "new.txt");
@@ -212,7 +212,7 @@ TEST_F(SaveGridToFileTest, NewFileGetsTheUsualPermissions)
     EXPECT_EQ(status.st_mode & 07777, 0644u);
 }
 
-TEST_F(SaveGridToFileTest, WritesThroughSymbolicLinks)
+TEST_F(SaveResultsTest, WritesThroughSymbolicLinks)
 {
     fs::create_directory(dir_ / "real");
     WriteFile(dir_ / "real" / "target.txt", OldContent);
@@ -239,7 +239,7 @@ TEST_F(SaveGridToFileTest, WritesThroughSymbolicLinks)
     EXPECT_EQ(Entries(dir_ / "real"), "target.txt");
 }
 
-TEST_F(SaveGridToFileTest, LongestNameStillSaves)
+TEST_F(SaveResultsTest, LongestNameStillSaves)
 {
     const std::string name = std::string(250, 'n') + ".txt";  // 254 bytes
     ASSERT_EQ(Outcome(WorkedExample(), dir_ / name), "saved");
@@ -247,7 +247,7 @@ TEST_F(SaveGridToFileTest, LongestNameStillSaves)
 }
 
 // Conditions that hold for every user, root included.
-TEST_F(SaveGridToFileTest, FailuresLeaveEverythingAsItWas)
+TEST_F(SaveResultsTest, FailuresLeaveEverythingAsItWas)
 {
     WriteFile(dir_ / "plain.txt", OldContent);
     fs::create_directory(dir_ / "folder");
@@ -293,7 +293,7 @@ TEST_F(SaveGridToFileTest, FailuresLeaveEverythingAsItWas)
     waitpid(running, nullptr, 0);
 }
 
-TEST_F(SaveGridToFileTest, TooManyOpenFiles)
+TEST_F(SaveResultsTest, TooManyOpenFiles)
 {
     WriteFile(dir_ / "results.txt", OldContent);
     const std::string outcome = InChild([&] {
@@ -307,7 +307,7 @@ TEST_F(SaveGridToFileTest, TooManyOpenFiles)
             return std::string("cannot lower the limit");
         std::exception_ptr failure;
         try {
-            SaveGridToFile(WorkedExample(), dir_ / "results.txt");
+            SaveResults(WorkedExample(), dir_ / "results.txt", ResultsFormat::Plain);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -325,7 +325,7 @@ TEST_F(SaveGridToFileTest, TooManyOpenFiles)
 }
 
 // The permission cases, as a user whom the permissions bind.
-TEST_F(SaveGridToFileTest, PermissionFailuresAsAnotherUser)
+TEST_F(SaveResultsTest, PermissionFailuresAsAnotherUser)
 {
     if (!IsRoot())
         GTEST_SKIP() << "needs root to act as the user nobody";
@@ -378,7 +378,7 @@ TEST_F(SaveGridToFileTest, PermissionFailuresAsAnotherUser)
     }
 }
 
-TEST_F(SaveGridToFileTest, PermissionsAreNoObstacleWhereTheyAllow)
+TEST_F(SaveResultsTest, PermissionsAreNoObstacleWhereTheyAllow)
 {
     if (!IsRoot())
         GTEST_SKIP() << "needs root to act as the user nobody";
@@ -404,7 +404,7 @@ TEST_F(SaveGridToFileTest, PermissionsAreNoObstacleWhereTheyAllow)
     EXPECT_EQ(fs::file_size(file), 50u);
 }
 
-TEST_F(SaveGridToFileTest, RootKeepsTheOwnerOfAReplacedFile)
+TEST_F(SaveResultsTest, RootKeepsTheOwnerOfAReplacedFile)
 {
     if (!IsRoot())
         GTEST_SKIP() << "needs root to own files as another user";
@@ -418,7 +418,7 @@ TEST_F(SaveGridToFileTest, RootKeepsTheOwnerOfAReplacedFile)
     EXPECT_EQ(status.st_gid, NoGroup);
 }
 
-TEST_F(SaveGridToFileTest, FullDiskAndReadOnlyFileSystem)
+TEST_F(SaveResultsTest, FullDiskAndReadOnlyFileSystem)
 {
     if (!IsRoot())
         GTEST_SKIP() << "needs root to mount a file system";
