@@ -56,6 +56,19 @@ public:
     std::uint8_t AsciiClass(unsigned char byte) const { return asciiClasses_[byte]; }
     bool HasAsciiClasses() const { return asciiClasses_['a'] != 0; }
 
+    // Whether texts that join words by single spaces may be compared word by
+    // word: the space has a primary weight of its own (it is not ignored, as
+    // under alternate=shifted) and no contraction or context rule of the
+    // collation holds it, so the elements of such a text are those of its
+    // words with the space's between them. Where every word's primary
+    // weights are above the space's (PrimariesAboveSpace), the primary
+    // weights of two such texts then first differ within the first pair of
+    // words that differ at that level.
+    bool SpaceSeparatesWords() const;
+    // Whether every collation element of `text` that has a primary weight
+    // has one above the space's.
+    bool PrimariesAboveSpace(std::string_view text) const;
+
     // The ICU locale id in use ("" for the root collation).
     const std::string& LocaleId() const { return localeId_; }
 
@@ -101,6 +114,7 @@ private:
     std::unique_ptr<UCollator, Closer> collator_;
     std::string localeId_;
     std::array<std::uint8_t, 256> asciiClasses_{};
+    std::uint32_t spacePrimary_ = 0;  // the upper 16 bits of the space's primary weight
 };
 
 }  // namespace lexitally

@@ -10,7 +10,7 @@
 #include "Collator.h"
 #include "FrequencyTable.h"
 #include "GrowingBytes.h"
-#include "PhraseJoiner.h"
+#include "PhraseTable.h"
 #include "ResultsSelection.h"
 #include "UnicodeWordSplitter.h"
 #include "WordRule.h"
@@ -52,23 +52,25 @@ public:
 private:
     void Record(std::string_view word, const char* readableEnd);
     void RecordUnfinished();
-    void RecordPhrase(std::string_view word);
-    void RecordBatch();
     void FinishWords();
+    void FillWithPhrases(ResultsTable& table, const ResultsSelection& selection);
 
     // Long words that pieces cut, kept here rather than copied into the
     // table, which refers to them: declared first, so that they outlive it.
     std::vector<GrowingBytes> keptWords_;
+    // The words, or when ranking phrases, the words' spellings that the
+    // phrases are made of.
     FrequencyTable counts_;
+    const Collator& collator_;
     std::uint64_t sequence_ = 0;
     // The bytes of a word that the last piece ended in the middle of.
     GrowingBytes unfinished_;
     std::unique_ptr<UnicodeWordSplitter> splitter_;  // under the Unicode rule
-    std::optional<PhraseJoiner> phrases_;            // when ranking phrases
-    // Phrases not yet recorded, one after another. Recorded in batches, the
-    // lookups of a batch overlap in the processor (see RecordBatch).
-    std::string batch_;
-    std::vector<std::uint32_t> batchLengths_;
+    // When ranking phrases: the phrases as the numbers of their words'
+    // spellings in counts_, and the numbers of the last words of the text.
+    std::optional<PhraseTable> phrases_;
+    std::vector<std::uint32_t> lastWords_;
+    std::uint64_t phraseSequence_ = 0;
     // For WordCount: whether any byte came, how many word-count separators
     // were followed by another byte, and whether the last byte was one.
     bool any_ = false;

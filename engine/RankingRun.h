@@ -3,20 +3,23 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Collator.h"
+#include "FrequencyTable.h"
 #include "RankingHooks.h"
 #include "ResultsSelection.h"
 
 namespace lexitally {
 
-class FrequencyTable;
 class ResultsTable;
 
 // The results table of a run that counted `counts`: captions in row 0, then
 // one row per word, most frequent first, numbered by rank. A run that counted
 // nothing leaves the header only. `selection` leaves words out.
 void FillResultsTable(ResultsTable& table, const FrequencyTable& counts, const ResultsSelection& selection = {});
+// The same from rows already ranked and selected.
+void WriteRankedRows(ResultsTable& table, const std::vector<FrequencyTable::RankedWord>& rows);
 
 // One ranking of the input text: counts its words, ranks them into the results
 // table and reports the word count, through its hooks.
