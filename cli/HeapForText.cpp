@@ -25,7 +25,7 @@ constexpr int LargestHeapBlock = 32 << 20;
 
 }  // namespace
 
-void PrepareHeapForText(std::size_t expectedBytes)
+void PrepareHeapForText(std::size_t expectedBytes, std::size_t phraseLength)
 {
     // On a 2-core virtual machine, whole processes in turns against the same
     // build without this call (21 pairs, medians): 0.65x the wall time on
@@ -39,7 +39,8 @@ void PrepareHeapForText(std::size_t expectedBytes)
     mallopt(M_ARENA_MAX, 1);
     // The reach is taken from the heap, asked for in huge pages and
     // populated in one call, and given back to the heap for the run's tables.
-    const std::size_t reach = std::min(ReachPerTextByte * expectedBytes, MaximumReach);
+    // Phrases are more distinct than words, and each is several words long.
+    const std::size_t reach = std::min(ReachPerTextByte * phraseLength * expectedBytes, MaximumReach * phraseLength);
     void* const block = reach > 0 ? std::malloc(reach) : nullptr;
     if (block == nullptr)
         return;

@@ -206,8 +206,8 @@ private:
         CountingSort(order, Small + 1, [&](std::uint32_t g) {
             return static_cast<std::uint32_t>(Small - std::min(groups_[g].count - 1, Small));
         });
-        const auto large = std::partition_point(order.begin(), order.end(),
-                                                [&](std::uint32_t g) { return groups_[g].count > Small; });
+        const auto large =
+            std::partition_point(order.begin(), order.end(), [&](std::uint32_t g) { return groups_[g].count > Small; });
         std::stable_sort(order.begin(), large,
                          [&](std::uint32_t a, std::uint32_t b) { return groups_[a].count > groups_[b].count; });
         return order;
@@ -290,12 +290,12 @@ private:
     const FrequencyTable& words_;
     const Collator& collator_;
     const std::size_t length_;
-    OrderedKeys keys_;                          // each class's sort key
-    std::vector<std::uint32_t> classOf_;        // for each spelling
-    std::vector<std::uint32_t> representative_; // for each class, a spelling of it
-    std::vector<std::uint32_t> primaryRank_;    // for each class
-    std::size_t primaries_ = 0;                 // the number of distinct primary ranks
-    std::vector<std::string_view> primaryKeys_; // for each primary rank, the primary part of its keys
+    OrderedKeys keys_;                           // each class's sort key
+    std::vector<std::uint32_t> classOf_;         // for each spelling
+    std::vector<std::uint32_t> representative_;  // for each class, a spelling of it
+    std::vector<std::uint32_t> primaryRank_;     // for each class
+    std::size_t primaries_ = 0;                  // the number of distinct primary ranks
+    std::vector<std::string_view> primaryKeys_;  // for each primary rank, the primary part of its keys
     mutable std::vector<std::uint32_t> lastPrimaries_;
     std::vector<Group> groups_;
     std::vector<std::uint32_t> ranks_;  // for each group, the primary ranks of its words

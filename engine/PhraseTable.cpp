@@ -94,8 +94,7 @@ void PhraseTable::FinishCounting()
             std::copy_n(&records_[at], stride_, &records_[packed]);
         packed += stride_;
     }
-    records_.resize(packed);
-    records_.shrink_to_fit();
+    records_.resize(packed);  // the memory stays: it is freed with the table soon
     finished_ = true;
 }
 
