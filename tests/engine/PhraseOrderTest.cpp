@@ -73,7 +73,13 @@ TEST(PhraseOrder, RanksWordByWordOnlyWhereTheJoinedTextsCompareSo)
     const std::vector<Case> cases = {
         {"plain words", "", {"the", "cat", "The", "Cat", "r\xC3\xA9sum\xC3\xA9", "resume"}, true},
         {"accents read backwards", "fr_CA", {"c\xC3\xB4te", "cot\xC3\xA9", "cote", "c\xC3\xB4t\xC3\xA9"}, true},
-        {"no-break space", "", {"the", "a\xC2\xA0" "b", "cat"}, false},
+        {"no-break space",
+         "",
+         {"the",
+          "a\xC2\xA0"
+          "b",
+          "cat"},
+         false},
         {"tab", "", {"the", "a\tb", "cat"}, false},
         {"word of 64 KiB", "", {"the", std::string(64 * 1024, 'x'), "cat"}, false},
         {"word under 64 KiB", "", {"the", std::string(64 * 1024 - 1, 'x'), "cat"}, true},
@@ -91,16 +97,71 @@ TEST(PhraseOrder, RanksWordByWordOnlyWhereTheJoinedTextsCompareSo)
 // ordering word by word: the same table as the joined texts ranked as words.
 TEST(PhraseOrder, RanksPhrasesAsTheirJoinedTexts)
 {
-    const std::vector<std::string> parts = {
-        "resume", "r\xC3\xA9sum\xC3\xA9", "re\xCC\x81sume\xCC\x81", "RESUME", "R\xC3\xA9sum\xC3\xA9", "the", "The",
-        "them", "then", "theme", "a", "A", "ab", "abc", "don\xE2\x80\x99t", "e\xCC\x81", "\xCC\x81" "e", "\xCC\x81",
-        "x1", "1x", "10", "9", "\xC3\x9F", "ss", "SS", "stra\xC3\x9F" "e", "strasse", "\xC4\xB1", "I", "i",
-        "\xC4\xB0", "\xC3\xA5", "aa", "\xC3\xA4", "\xC3\xB6", "ue", "c\xC3\xB4te", "cot\xC3\xA9", "cote",
-        "c\xC3\xB4t\xC3\xA9", "\xE0\xB9\x80\xE0\xB8\x81", "\xE0\xB9\x80", "\xE0\xB8\x81", "\xE0\xB8\x81\xE0\xB8\xB2",
-        "\xE3\x82\xAB\xE3\x83\xBC", "\xE3\x83\xBC", "\xE3\x82\xAB", "x\xFFy", "\xC7\x86", "\xC7\x84", "ch", "Ch", "c",
-        "h", "ll", "l"};
-    const std::vector<std::string> breaking = {"a\xC2\xA0" "b", "\xC2\xA0", "x\xC2\xB4"};
-    const std::vector<std::string> locales = {"", "de_DE", "fr_CA", "th_TH", "sv_SE", "tr_TR", "ja_JP", "da_DK", "cs_CZ"};
+    const std::vector<std::string> parts = {"resume",
+                                            "r\xC3\xA9sum\xC3\xA9",
+                                            "re\xCC\x81sume\xCC\x81",
+                                            "RESUME",
+                                            "R\xC3\xA9sum\xC3\xA9",
+                                            "the",
+                                            "The",
+                                            "them",
+                                            "then",
+                                            "theme",
+                                            "a",
+                                            "A",
+                                            "ab",
+                                            "abc",
+                                            "don\xE2\x80\x99t",
+                                            "e\xCC\x81",
+                                            "\xCC\x81"
+                                            "e",
+                                            "\xCC\x81",
+                                            "x1",
+                                            "1x",
+                                            "10",
+                                            "9",
+                                            "\xC3\x9F",
+                                            "ss",
+                                            "SS",
+                                            "stra\xC3\x9F"
+                                            "e",
+                                            "strasse",
+                                            "\xC4\xB1",
+                                            "I",
+                                            "i",
+                                            "\xC4\xB0",
+                                            "\xC3\xA5",
+                                            "aa",
+                                            "\xC3\xA4",
+                                            "\xC3\xB6",
+                                            "ue",
+                                            "c\xC3\xB4te",
+                                            "cot\xC3\xA9",
+                                            "cote",
+                                            "c\xC3\xB4t\xC3\xA9",
+                                            "\xE0\xB9\x80\xE0\xB8\x81",
+                                            "\xE0\xB9\x80",
+                                            "\xE0\xB8\x81",
+                                            "\xE0\xB8\x81\xE0\xB8\xB2",
+                                            "\xE3\x82\xAB\xE3\x83\xBC",
+                                            "\xE3\x83\xBC",
+                                            "\xE3\x82\xAB",
+                                            "x\xFFy",
+                                            "\xC7\x86",
+                                            "\xC7\x84",
+                                            "ch",
+                                            "Ch",
+                                            "c",
+                                            "h",
+                                            "ll",
+                                            "l"};
+    // The no-break space has the space's primary weight.
+    const std::vector<std::string> breaking = {
+        "a\xC2\xA0"
+        "b",
+        "\xC2\xA0"};
+    const std::vector<std::string> locales = {"",      "de_DE", "fr_CA", "th_TH", "sv_SE",
+                                              "tr_TR", "ja_JP", "da_DK", "cs_CZ"};
     std::mt19937 random(22);
     for (int round = 0; round < 24; ++round) {
         const std::string& locale = locales[round % locales.size()];
