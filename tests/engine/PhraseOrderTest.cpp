@@ -154,7 +154,8 @@ TEST(PhraseOrder, RanksPhrasesAsTheirJoinedTexts)
                                             "c",
                                             "h",
                                             "ll",
-                                            "l"};
+                                            "l",
+                                            "x\xC2\xB4"};
     // The no-break space has the space's primary weight.
     const std::vector<std::string> breaking = {
         "a\xC2\xA0"
