@@ -40,7 +40,8 @@ void PrepareHeapForText(std::size_t expectedBytes, std::size_t phraseLength)
     // The reach is taken from the heap, asked for in huge pages and
     // populated in one call, and given back to the heap for the run's tables.
     // Phrases are more distinct than words, and each is several words long.
-    const std::size_t reach = std::min(ReachPerTextByte * phraseLength * expectedBytes, MaximumReach * phraseLength);
+    const std::size_t perByte = ReachPerTextByte * (2 * phraseLength - 1);
+    const std::size_t reach = std::min(perByte * expectedBytes, MaximumReach * (2 * phraseLength - 1));
     void* const block = reach > 0 ? std::malloc(reach) : nullptr;
     if (block == nullptr)
         return;

@@ -127,7 +127,7 @@ bool PiecewiseRanking::Finish(ResultsTable& table, const ResultsSelection& selec
 void PiecewiseRanking::FillWithPhrases(ResultsTable& table, const ResultsSelection& selection)
 {
     phrases_->FinishCounting();
-    const std::optional<std::vector<RankedPhrase>> ranked = RankPhrasesByWords(*phrases_, counts_, collator_);
+    std::optional<std::vector<RankedPhrase>> ranked = RankPhrasesByWords(*phrases_, counts_, collator_);
     if (!ranked) {
         // The joined texts, ranked as words.
         FrequencyTable joined(collator_, static_cast<std::int64_t>(phrases_->PhraseCount()));
@@ -153,19 +153,22 @@ void PiecewiseRanking::FillWithPhrases(ResultsTable& table, const ResultsSelecti
             stopped[spelling] = selection.stopWords->Contains(counts_.SpellingText(spelling)) ? 1 : 2;
         return stopped[spelling] == 1;
     };
-    std::vector<RankedPhrase> written;
+    // The phrases written, moved to the front of the list.
+    std::vector<RankedPhrase>& written = *ranked;
+    std::size_t kept = 0;
     std::size_t bytes = 0;
-    for (const RankedPhrase& phrase : *ranked) {
-        if (phrase.count < selection.minCount || static_cast<std::uint64_t>(selection.top) <= written.size())
+    for (const RankedPhrase& phrase : written) {
+        if (phrase.count < selection.minCount || static_cast<std::uint64_t>(selection.top) <= kept)
             break;
         const std::span<const std::uint32_t> words = phrases_->Words(phrase.latest);
         if (!stopped.empty() && std::any_of(words.begin(), words.end(), isStopWord))
             continue;
-        written.push_back(phrase);
+        written[kept++] = phrase;
         bytes += words.size() - 1;
         for (const std::uint32_t word : words)
             bytes += counts_.SpellingText(word).size();
     }
+    written.resize(kept);
     std::string texts;
     texts.reserve(bytes);
     std::vector<FrequencyTable::RankedWord> rows;
