@@ -249,22 +249,31 @@ private:
 
     // Sorts order[from, to) by the keys of their items. Items of plain
     // ASCII compare as the sequences of their bytes' classes, where the
-    // collator has them; other items need ICU's keys.
+    // collator has them; the words before the last, equal at the primary
+    // level, then have the same classes, so the last word and the count
+    // decide. Other items need ICU's keys.
     void SortByItemKeys(std::vector<std::uint32_t>& order, std::size_t from, std::size_t to, std::int64_t count) const
     {
         const std::string suffix = "=" + std::to_string(count);
+        bool byClasses = collator_.HasAsciiClasses();
+        for (std::size_t i = from; i < to && byClasses; ++i)
+            for (const std::uint32_t word : phrases_.Words(groups_[order[i]].latest))
+                byClasses = byClasses && HasClasses(words_.SpellingText(word));
         std::vector<std::pair<std::string, std::uint32_t>> keyed;
         keyed.reserve(to - from);
-        bool byClasses = collator_.HasAsciiClasses();
         for (std::size_t i = from; i < to; ++i) {
-            std::string item;
-            AppendPhraseText(words_, phrases_.Words(groups_[order[i]].latest), item);
-            item += suffix;
-            byClasses = byClasses && HasClasses(item);
-            keyed.emplace_back(std::move(item), order[i]);
+            const std::span<const std::uint32_t> words = phrases_.Words(groups_[order[i]].latest);
+            std::string key;
+            if (byClasses) {
+                key = ClassesOf(words_.SpellingText(words.back()));
+                key += ClassesOf(suffix);
+            } else {
+                std::string item;
+                AppendPhraseText(words_, words, item);
+                key = collator_.SortKey(item += suffix);
+            }
+            keyed.emplace_back(std::move(key), order[i]);
         }
-        for (auto& [key, group] : keyed)
-            key = byClasses ? ClassesOf(key) : collator_.SortKey(key);
         std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t i = from; i < to; ++i)
             order[i] = keyed[i - from].second;

@@ -143,8 +143,7 @@ void PiecewiseRanking::FillWithPhrases(ResultsTable& table, const ResultsSelecti
         FillResultsTable(table, joined, selection);
         return;
     }
-    // Only the phrases that are written are joined, each once, into one
-    // buffer sized first.
+    // Only the phrases that are written are joined, each once.
     // For each spelling: 0 not yet looked up, 1 a stop word, 2 none.
     std::vector<std::uint8_t> stopped(
         selection.stopWords != nullptr && !selection.stopWords->Empty() ? counts_.SpellingCount() : 0, 0);
@@ -153,32 +152,28 @@ void PiecewiseRanking::FillWithPhrases(ResultsTable& table, const ResultsSelecti
             stopped[spelling] = selection.stopWords->Contains(counts_.SpellingText(spelling)) ? 1 : 2;
         return stopped[spelling] == 1;
     };
-    // The phrases written, moved to the front of the list.
-    std::vector<RankedPhrase>& written = *ranked;
-    std::size_t kept = 0;
-    std::size_t bytes = 0;
-    for (const RankedPhrase& phrase : written) {
-        if (phrase.count < selection.minCount || static_cast<std::uint64_t>(selection.top) <= kept)
+    // The phrases written, joined one after another.
+    std::string texts;
+    std::vector<std::size_t> ends;
+    std::vector<std::int64_t> counts;
+    for (const RankedPhrase& phrase : *ranked) {
+        if (phrase.count < selection.minCount || static_cast<std::uint64_t>(selection.top) <= counts.size())
             break;
         const std::span<const std::uint32_t> words = phrases_->Words(phrase.latest);
         if (!stopped.empty() && std::any_of(words.begin(), words.end(), isStopWord))
             continue;
-        written[kept++] = phrase;
-        bytes += words.size() - 1;
-        for (const std::uint32_t word : words)
-            bytes += counts_.SpellingText(word).size();
+        AppendPhraseText(counts_, words, texts);
+        ends.push_back(texts.size());
+        counts.push_back(phrase.count);
     }
-    written.resize(kept);
-    std::string texts;
-    texts.reserve(bytes);
-    std::vector<FrequencyTable::RankedWord> rows;
-    rows.reserve(written.size());
-    for (const RankedPhrase& phrase : written) {
-        const std::size_t begin = texts.size();
-        AppendPhraseText(counts_, phrases_->Words(phrase.latest), texts);
-        rows.push_back({std::string_view(texts).substr(begin), phrase.count});  // reserved: texts stays in place
-    }
+    ranked.reset();
     phrases_.reset();
+    std::vector<FrequencyTable::RankedWord> rows;
+    rows.reserve(ends.size());
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+        rows.push_back({std::string_view(texts).substr(begin, ends[i] - begin), counts[i]});
+    }
     WriteRankedRows(table, rows);
 }
 
