@@ -156,9 +156,15 @@ void PiecewiseRanking::FillWithPhrases(ResultsTable& table, const ResultsSelecti
     std::string texts;
     std::vector<std::size_t> ends;
     std::vector<std::int64_t> counts;
-    for (const RankedPhrase& phrase : *ranked) {
+    // The phrases' records are read in no order: fetched some phrases
+    // ahead, their cache misses overlap.
+    constexpr std::size_t FetchAhead = 16;
+    for (std::size_t i = 0; i < ranked->size(); ++i) {
+        const RankedPhrase& phrase = (*ranked)[i];
         if (phrase.count < selection.minCount || static_cast<std::uint64_t>(selection.top) <= counts.size())
             break;
+        if (i + FetchAhead < ranked->size())
+            __builtin_prefetch(phrases_->Words((*ranked)[i + FetchAhead].latest).data());
         const std::span<const std::uint32_t> words = phrases_->Words(phrase.latest);
         if (!stopped.empty() && std::any_of(words.begin(), words.end(), isStopWord))
             continue;
