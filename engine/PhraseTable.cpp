@@ -48,7 +48,7 @@ void PhraseTable::RecordOne(const std::uint32_t* words, std::uint64_t hash, std:
         std::uint32_t* record = &records_[slot * stride_];
         const std::uint64_t count = Load(record + length_);
         if (count == 0) {
-            if (2 * (phrases_ + 1) > mask_ + 1) {
+            if (4 * (phrases_ + 1) > 3 * (mask_ + 1)) {  // three quarters full
                 Grow();
                 RecordOne(words, hash, sequence);
                 return;
