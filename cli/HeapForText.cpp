@@ -40,9 +40,9 @@ void PrepareHeapForText(std::size_t expectedBytes, std::size_t phraseLength)
     // The reach is taken from the heap, asked for in huge pages and
     // populated in one call, and given back to the heap for the run's tables.
     // Phrases are more distinct than words, and each is several words long:
-    // three times the reach for pairs of words (on en-5mb, 15 pairs: 0.82x
-    // the wall time of the same reach as for words). Longer phrases take
-    // more, but more reach would be memory that their run may not need.
+    // three times the reach for words (on en-5mb, --ngrams=2 in 0.82x the
+    // wall time of twice that reach, 11 pairs). Longer phrases take more,
+    // but more reach would be memory that their run may not need.
     const std::size_t factor = phraseLength > 1 ? 3 : 1;
     const std::size_t reach = std::min(factor * ReachPerTextByte * expectedBytes, factor * MaximumReach);
     void* const block = reach > 0 ? std::malloc(reach) : nullptr;
