@@ -25,7 +25,7 @@ constexpr int LargestHeapBlock = 32 << 20;
 
 }  // namespace
 
-void PrepareHeapForText(std::size_t expectedBytes)
+void PrepareHeapForText(std::size_t expectedBytes, std::size_t phraseLength)
 {
     // On a 2-core virtual machine, whole processes in turns against the same
     // build without this call (21 pairs, medians): 0.65x the wall time on
@@ -39,7 +39,12 @@ void PrepareHeapForText(std::size_t expectedBytes)
     mallopt(M_ARENA_MAX, 1);
     // The reach is taken from the heap, asked for in huge pages and
     // populated in one call, and given back to the heap for the run's tables.
-    const std::size_t reach = std::min(ReachPerTextByte * expectedBytes, MaximumReach);
+    // Phrases are more distinct than words, and each is several words long:
+    // three times the reach for words (on en-5mb, --ngrams=2 in 0.82x the
+    // wall time of twice that reach, 11 pairs). Longer phrases take more,
+    // but more reach would be memory that their run may not need.
+    const std::size_t factor = phraseLength > 1 ? 3 : 1;
+    const std::size_t reach = std::min(factor * ReachPerTextByte * expectedBytes, factor * MaximumReach);
     void* const block = reach > 0 ? std::malloc(reach) : nullptr;
     if (block == nullptr)
         return;

@@ -14,7 +14,8 @@ namespace lexitally::cli {
 // blocks back on free and map them anew. The figures are in HeapForText.cpp.
 //
 // Call once, before the ranking. It only tunes malloc for this process:
-// every allocation still succeeds or fails as before.
-void PrepareHeapForText(std::size_t expectedBytes);
+// every allocation still succeeds or fails as before. `phraseLength`: the
+// number of words ranked as one entry; runs of several need more.
+void PrepareHeapForText(std::size_t expectedBytes, std::size_t phraseLength = 1);
 
 }  // namespace lexitally::cli

@@ -272,7 +272,7 @@ int Rank(const CommandLine& line)
         selection.top = *line.top;
 
     const std::size_t expectedBytes = JoinedInput::ExpectedSize(names);
-    PrepareHeapForText(expectedBytes);
+    PrepareHeapForText(expectedBytes, static_cast<std::size_t>(line.phraseLength));
     // The text is ranked as it is read, so it is never held whole: a run
     // over the same text in the window, which nobody cancels or edits.
     PiecewiseRanking ranking(collator, static_cast<std::int64_t>(expectedBytes / BytesPerWord), line.wordRule,

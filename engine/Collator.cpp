@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <unicode/ucol.h>
+#include <unicode/ucoleitr.h>
 #include <unicode/uiter.h>
 #include <unicode/uloc.h>
 #include <unicode/ures.h>
@@ -280,6 +281,41 @@ bool IsWellFormed(std::string_view text)
     return true;
 }
 
+struct ElementsCloser {
+    void operator()(UCollationElements* elements) const { ucol_closeElements(elements); }
+};
+
+// Calls `visit` with each collation element of `text` (32 bits each, as
+// ICU's iterator gives them) until it returns false.
+template <typename Visit>
+void VisitElements(const UCollator* collator, std::u16string_view text, Visit visit)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UCollationElements, ElementsCloser> elements(
+        ucol_openElements(collator, text.data(), static_cast<int32_t>(text.size()), &status));
+    ThrowIfFailed(status);
+    for (;;) {
+        const int32_t element = ucol_next(elements.get(), &status);
+        ThrowIfFailed(status);
+        if (element == UCOL_NULLORDER || !visit(static_cast<uint32_t>(element)))
+            return;
+    }
+}
+
+// A 64-bit element comes as two: the second, marked so, holds the rest of
+// its primary weight.
+bool IsContinuation(uint32_t element) { return (element & 0xC0) == 0xC0; }
+
+std::uint32_t FirstPrimary(const UCollator* collator, std::u16string_view text)
+{
+    std::uint32_t primary = 0;
+    VisitElements(collator, text, [&](uint32_t element) {
+        primary = static_cast<std::uint32_t>(ucol_primaryOrder(static_cast<int32_t>(element)));
+        return primary == 0;
+    });
+    return primary;
+}
+
 }  // namespace
 
 void Collator::Closer::operator()(UCollator* collator) const { ucol_close(collator); }
@@ -291,6 +327,7 @@ Collator::Collator(std::string_view locale) : localeId_(IcuLocaleId(locale))
     ThrowIfFailed(status);
     ucol_setStrength(collator_.get(), UCOL_SECONDARY);
     ComputeAsciiClasses();
+    spacePrimary_ = FirstPrimary(collator_.get(), u" ");
 }
 
 namespace {
@@ -380,6 +417,49 @@ void Collator::ComputeAsciiClasses()
 
 Collator::~Collator() = default;
 
+bool Collator::SpaceSeparatesWords() const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    if (ucol_getAttribute(collator_.get(), UCOL_ALTERNATE_HANDLING, &status) != UCOL_NON_IGNORABLE ||
+        U_FAILURE(status) || spacePrimary_ == 0)
+        return false;
+    // Context rules are listed with the contractions, their context first.
+    USet* contractions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(collator_.get(), contractions, nullptr, true, &status);
+    bool separates = U_SUCCESS(status);
+    const int32_t items = separates ? uset_getItemCount(contractions) : 0;
+    std::vector<UChar> string;
+    for (int32_t i = 0; separates && i < items; ++i) {
+        UChar32 start = 0, end = 0;
+        UErrorCode itemStatus = U_ZERO_ERROR;
+        int32_t length = uset_getItem(contractions, i, &start, &end, nullptr, 0, &itemStatus);
+        if (length == 0)
+            continue;  // single characters that start or end none of these
+        string.resize(static_cast<std::size_t>(length));
+        itemStatus = U_ZERO_ERROR;
+        length = uset_getItem(contractions, i, &start, &end, string.data(), length, &itemStatus);
+        separates = U_SUCCESS(itemStatus) &&
+                    std::find(string.begin(), string.begin() + length, u' ') == string.begin() + length;
+    }
+    uset_close(contractions);
+    return separates;
+}
+
+bool Collator::PrimariesAboveSpace(std::string_view text) const
+{
+    thread_local std::vector<UChar> utf16;
+    ToUtf16(text, utf16);
+    bool above = true;
+    VisitElements(collator_.get(), std::u16string_view(utf16.data(), utf16.size()), [&](uint32_t element) {
+        const auto primary = static_cast<std::uint32_t>(ucol_primaryOrder(static_cast<int32_t>(element)));
+        // Compared by their upper 16 bits, a weight that shares them with
+        // the space's counts as not above it.
+        above = IsContinuation(element) || primary == 0 || primary > spacePrimary_;
+        return above;
+    });
+    return above;
+}
+
 std::unique_ptr<Collator> Collator::Clone() const
 {
     std::unique_ptr<Collator> clone(new Collator());
@@ -388,6 +468,7 @@ std::unique_ptr<Collator> Collator::Clone() const
     ThrowIfFailed(status);
     clone->localeId_ = localeId_;
     clone->asciiClasses_ = asciiClasses_;
+    clone->spacePrimary_ = spacePrimary_;
     return clone;
 }
 

@@ -54,6 +54,8 @@ public:
     // all, to be left out of the sequence.
     static constexpr std::uint8_t IgnorableAscii = 0xFF;
     std::uint8_t AsciiClass(unsigned char byte) const { return asciiClasses_[byte]; }
+    // Whether this collation gives the ASCII bytes classes at all.
+    bool HasAsciiClasses() const { return asciiClasses_['a'] != 0; }
 
     // Appends the class key of `text` to `key`: the classes of its bytes,
     // ignorable ones left out. Two texts that both have class keys are equal
@@ -79,6 +81,19 @@ public:
         key.resize(start + static_cast<std::size_t>(out - begin));
         return true;
     }
+
+    // Whether texts that join words by single spaces may be compared word by
+    // word: the space has a primary weight of its own (it is not ignored, as
+    // under alternate=shifted) and no contraction or context rule of the
+    // collation holds it, so the elements of such a text are those of its
+    // words with the space's between them. Where every word's primary
+    // weights are above the space's (PrimariesAboveSpace), the primary
+    // weights of two such texts then first differ within the first pair of
+    // words that differ at that level.
+    bool SpaceSeparatesWords() const;
+    // Whether every collation element of `text` that has a primary weight
+    // has one above the space's.
+    bool PrimariesAboveSpace(std::string_view text) const;
 
     // The ICU locale id in use ("" for the root collation).
     const std::string& LocaleId() const { return localeId_; }
@@ -121,11 +136,11 @@ private:
     };
     Collator() = default;
     void ComputeAsciiClasses();
-    bool HasAsciiClasses() const { return asciiClasses_['a'] != 0; }
 
     std::unique_ptr<UCollator, Closer> collator_;
     std::string localeId_;
     std::array<std::uint8_t, 256> asciiClasses_{};
+    std::uint32_t spacePrimary_ = 0;  // the upper 16 bits of the space's primary weight
 };
 
 }  // namespace lexitally

@@ -3,10 +3,14 @@
 #include <cstdint>
 
 #include "RankingRun.h"
+#include "StopWords.h"
+#include "detail/PhraseOrder.h"
 #include "detail/WordExtraction.h"
 #include "detail/WordScanner.h"
 
 namespace lexitally {
+using detail::FrequencyTable;
+using detail::RankedPhrase;
 
 using detail::CountWords;
 using detail::GrowingBytes;
@@ -19,58 +23,30 @@ using detail::WordSpan;
 
 PiecewiseRanking::PiecewiseRanking(const Collator& collator, std::int64_t expectedWords, WordRule rule,
                                    std::size_t phraseLength)
-    : counts_(collator, expectedWords)
+    : counts_(collator, expectedWords), collator_(collator)
 {
     if (rule == WordRule::Unicode)
         splitter_ = std::make_unique<UnicodeWordSplitter>(collator.LocaleId());
     if (phraseLength > 1)
-        phrases_.emplace(phraseLength);
+        phrases_.emplace(phraseLength, expectedWords);
+    lastWords_.reserve(phraseLength);
 }
 
 void PiecewiseRanking::Record(std::string_view word, const char* readableEnd)
 {
-    if (phrases_) {
-        RecordPhrase(word);
+    const std::uint32_t spelling = counts_.Record(word, ++sequence_, readableEnd);
+    if (!phrases_)
         return;
-    }
-    counts_.Record(word, ++sequence_, readableEnd);
-}
-
-// Phrases per batch: enough for the lookups' cache misses to overlap.
-constexpr std::size_t PhrasesPerBatch = 256;
-// A longer phrase is recorded at once rather than copied into the batch.
-constexpr std::size_t LongestBatchedPhrase = 4096;
-
-void PiecewiseRanking::RecordPhrase(std::string_view word)
-{
-    const std::string_view phrase = phrases_->Add(word);
-    if (phrase.empty())
-        return;
-    if (phrase.size() > LongestBatchedPhrase) {
-        RecordBatch();  // the phrases before it first
-        counts_.Record(phrase, ++sequence_);
-        return;
-    }
-    batch_ += phrase;
-    batchLengths_.push_back(static_cast<std::uint32_t>(phrase.size()));
-    if (batchLengths_.size() == PhrasesPerBatch)
-        RecordBatch();
-}
-
-// Distinct phrases are many more than distinct words, so most lookups miss
-// the caches. Recorded one by one as each is joined, in the one buffer that
-// joins them, the misses come one after another; from a batch of phrases
-// that lie side by side, the processor runs several lookups at once.
-void PiecewiseRanking::RecordBatch()
-{
-    const char* at = batch_.data();
-    const char* const end = batch_.data() + batch_.size();
-    for (const std::uint32_t length : batchLengths_) {
-        counts_.Record({at, length}, ++sequence_, end);
-        at += length;
-    }
-    batch_.clear();
-    batchLengths_.clear();
+    // The last words, the latest at the end: once there are as many as a
+    // phrase holds, each word ends one.
+    const std::size_t length = phrases_->Length();
+    if (lastWords_.size() == length)
+        std::copy(lastWords_.begin() + 1, lastWords_.end(), lastWords_.begin());
+    else
+        lastWords_.push_back(0);
+    lastWords_.back() = spelling;
+    if (lastWords_.size() == length)
+        phrases_->Record(lastWords_.data(), ++phraseSequence_);
 }
 
 // A word that several pieces made up may be long (a text with no delimiter
@@ -81,7 +57,7 @@ constexpr std::size_t LongWordBytes = 64 * 1024;
 void PiecewiseRanking::RecordUnfinished()
 {
     const std::string_view word = unfinished_.View();
-    if (word.size() < LongWordBytes || phrases_) {  // a phrase is a copy
+    if (word.size() < LongWordBytes || phrases_) {  // a phrase needs the number of its spelling
         Record(word, word.data() + word.size());
         unfinished_.Clear();
         return;
@@ -134,7 +110,6 @@ void PiecewiseRanking::FinishWords()
         splitter_->Finish([this](std::string_view word, const char* readableEnd) { Record(word, readableEnd); });
     if (!unfinished_.empty())
         RecordUnfinished();
-    RecordBatch();
 }
 
 void PiecewiseRanking::EndOfFile()
@@ -143,7 +118,7 @@ void PiecewiseRanking::EndOfFile()
     if (!phrases_)
         return;
     FinishWords();
-    phrases_->Restart();
+    lastWords_.clear();
 }
 
 bool PiecewiseRanking::Finish(ResultsTable& table, const ResultsSelection& selection)
@@ -153,8 +128,70 @@ bool PiecewiseRanking::Finish(ResultsTable& table, const ResultsSelection& selec
     FinishWords();
     unfinished_ = GrowingBytes();
     counts_.FinishCounting();
-    FillResultsTable(table, counts_, selection);
+    if (phrases_)
+        FillWithPhrases(table, selection);
+    else
+        FillResultsTable(table, counts_, selection);
     return true;
+}
+
+void PiecewiseRanking::FillWithPhrases(ResultsTable& table, const ResultsSelection& selection)
+{
+    phrases_->FinishCounting();
+    std::optional<std::vector<RankedPhrase>> ranked = RankPhrasesByWords(*phrases_, counts_, collator_);
+    if (!ranked) {
+        // The joined texts, ranked as words.
+        FrequencyTable joined(collator_, static_cast<std::int64_t>(phrases_->PhraseCount()));
+        std::string text;
+        for (std::size_t k = 0; k < phrases_->PhraseCount(); ++k) {
+            text.clear();
+            AppendPhraseText(counts_, phrases_->Words(k), text);
+            const std::uint32_t spelling = joined.Record(text, phrases_->LastSequence(k));
+            joined.SetOccurrences(spelling, phrases_->Occurrences(k));
+        }
+        phrases_.reset();
+        joined.FinishCounting();
+        FillResultsTable(table, joined, selection);
+        return;
+    }
+    // Only the phrases that are written are joined, each once.
+    // For each spelling: 0 not yet looked up, 1 a stop word, 2 none.
+    std::vector<std::uint8_t> stopped(
+        selection.stopWords != nullptr && !selection.stopWords->Empty() ? counts_.SpellingCount() : 0, 0);
+    const auto isStopWord = [&](std::uint32_t spelling) {
+        if (stopped[spelling] == 0)
+            stopped[spelling] = selection.stopWords->Contains(counts_.SpellingText(spelling)) ? 1 : 2;
+        return stopped[spelling] == 1;
+    };
+    // The phrases written, joined one after another.
+    std::string texts;
+    std::vector<std::size_t> ends;
+    std::vector<std::int64_t> counts;
+    // The phrases' records are read in no order: fetched some phrases
+    // ahead, their cache misses overlap.
+    constexpr std::size_t FetchAhead = 16;
+    for (std::size_t i = 0; i < ranked->size(); ++i) {
+        const RankedPhrase& phrase = (*ranked)[i];
+        if (phrase.count < selection.minCount || static_cast<std::uint64_t>(selection.top) <= counts.size())
+            break;
+        if (i + FetchAhead < ranked->size())
+            __builtin_prefetch(phrases_->Words((*ranked)[i + FetchAhead].latest).data());
+        const std::span<const std::uint32_t> words = phrases_->Words(phrase.latest);
+        if (!stopped.empty() && std::any_of(words.begin(), words.end(), isStopWord))
+            continue;
+        AppendPhraseText(counts_, words, texts);
+        ends.push_back(texts.size());
+        counts.push_back(phrase.count);
+    }
+    ranked.reset();
+    phrases_.reset();
+    std::vector<FrequencyTable::RankedWord> rows;
+    rows.reserve(ends.size());
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+        rows.push_back({std::string_view(texts).substr(begin, ends[i] - begin), counts[i]});
+    }
+    WriteRankedRows(table, rows);
 }
 
 }  // namespace lexitally

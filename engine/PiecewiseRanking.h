@@ -12,7 +12,7 @@
 #include "WordRule.h"
 #include "detail/FrequencyTable.h"
 #include "detail/GrowingBytes.h"
-#include "detail/PhraseJoiner.h"
+#include "detail/PhraseTable.h"
 #include "detail/UnicodeWordSplitter.h"
 
 namespace lexitally {
@@ -52,23 +52,25 @@ public:
 private:
     void Record(std::string_view word, const char* readableEnd);
     void RecordUnfinished();
-    void RecordPhrase(std::string_view word);
-    void RecordBatch();
     void FinishWords();
+    void FillWithPhrases(ResultsTable& table, const ResultsSelection& selection);
 
     // Long words that pieces cut, kept here rather than copied into the
     // table, which refers to them: declared first, so that they outlive it.
     std::vector<detail::GrowingBytes> keptWords_;
+    // The words, or when ranking phrases, the words' spellings that the
+    // phrases are made of.
     detail::FrequencyTable counts_;
+    const Collator& collator_;
     std::uint64_t sequence_ = 0;
     // The bytes of a word that the last piece ended in the middle of.
     detail::GrowingBytes unfinished_;
     std::unique_ptr<detail::UnicodeWordSplitter> splitter_;  // under the Unicode rule
-    std::optional<detail::PhraseJoiner> phrases_;            // when ranking phrases
-    // Phrases not yet recorded, one after another. Recorded in batches, the
-    // lookups of a batch overlap in the processor (see RecordBatch).
-    std::string batch_;
-    std::vector<std::uint32_t> batchLengths_;
+    // When ranking phrases: the phrases as the numbers of their words'
+    // spellings in counts_, and the numbers of the last words of the text.
+    std::optional<detail::PhraseTable> phrases_;
+    std::vector<std::uint32_t> lastWords_;
+    std::uint64_t phraseSequence_ = 0;
     // For WordCount: whether any byte came, how many word-count separators
     // were followed by another byte, and whether the last byte was one.
     bool any_ = false;

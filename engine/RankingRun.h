@@ -3,16 +3,15 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Collator.h"
 #include "RankingHooks.h"
 #include "ResultsSelection.h"
+#include "detail/FrequencyTable.h"
 
 namespace lexitally {
 
-namespace detail {
-class FrequencyTable;
-}
 class ResultsTable;
 
 // The results table of a run that counted `counts`: captions in row 0, then
@@ -20,6 +19,8 @@ class ResultsTable;
 // nothing leaves the header only. `selection` leaves words out.
 void FillResultsTable(ResultsTable& table, const detail::FrequencyTable& counts,
                       const ResultsSelection& selection = {});
+// The same from rows already ranked and selected.
+void WriteRankedRows(ResultsTable& table, const std::vector<detail::FrequencyTable::RankedWord>& rows);
 
 // One ranking of the input text: counts its words, ranks them into the results
 // table and reports the word count, through its hooks.

@@ -34,8 +34,9 @@ public:
     // every occurrence. Bytes from word.data() up to `readableEnd` (at least
     // the word's end) may be read, which lets short words be hashed in one load.
     // Inlined into the counting loop: a call per word would cost as much as
-    // the lookup itself.
-    [[gnu::always_inline]] void Record(std::string_view word, std::uint64_t sequence, const char* readableEnd)
+    // the lookup itself. Returns the number of the word's spelling (see
+    // SpellingText).
+    [[gnu::always_inline]] std::uint32_t Record(std::string_view word, std::uint64_t sequence, const char* readableEnd)
     {
         assert(!word.empty());
         assert(readableEnd >= word.data() + word.size());
@@ -48,11 +49,15 @@ public:
             assert(sequence > s->lastSequence);
             ++s->count;
             s->lastSequence = sequence;
-            return;
+            return slots_[slot].spelling - 1;
         }
         Insert(word, key.head, key.hash, sequence);
+        return static_cast<std::uint32_t>(spellings_.size() - 1);
     }
-    void Record(std::string_view word, std::uint64_t sequence) { Record(word, sequence, word.data() + word.size()); }
+    std::uint32_t Record(std::string_view word, std::uint64_t sequence)
+    {
+        return Record(word, sequence, word.data() + word.size());
+    }
 
     // Record(), for a word whose bytes stay where they are as long as the
     // table lives, so that a long one need not be copied. Returns whether the
@@ -80,6 +85,10 @@ public:
     std::string_view SpellingText(std::size_t k) const { return {spellings_[k].bytes, spellings_[k].length}; }
     std::int64_t SpellingOccurrences(std::size_t k) const { return spellings_[k].count; }
     std::uint64_t SpellingLastSequence(std::size_t k) const { return spellings_[k].lastSequence; }
+
+    // Sets the count of spelling `k`, for a table that counts spellings
+    // counted elsewhere.
+    void SetOccurrences(std::size_t k, std::int64_t count) { spellings_[k].count = count; }
 
     struct RankedWord {
         std::string_view word;  // valid while the table lives

@@ -1,0 +1,319 @@
+#include "detail/PhraseOrder.h"
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <string_view>
+#include <thread>
+
+#include "detail/KeyList.h"
+#include "detail/OrderedKeys.h"
+#include "detail/WorkerThread.h"
+
+namespace lexitally::detail {
+
+void AppendPhraseText(const FrequencyTable& words, std::span<const std::uint32_t> spellings, std::string& into)
+{
+    for (std::size_t i = 0; i < spellings.size(); ++i) {
+        if (i > 0)
+            into += ' ';
+        into += words.SpellingText(spellings[i]);
+    }
+}
+
+namespace {
+
+// As in RankingOrder: words from this length on get no sort key, and fewer
+// keys than WorthAThread are made on one thread.
+constexpr std::size_t KeylessFrom = 64 * 1024;
+constexpr std::size_t WorthAThread = 4096;
+
+// Sorts `items` stably by key(item), a number below `range`.
+template <typename Key>
+void CountingSort(std::vector<std::uint32_t>& items, std::size_t range, Key key)
+{
+    std::vector<std::uint32_t> keys(items.size());
+    std::vector<std::size_t> starts(range + 1, 0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        keys[i] = key(items[i]);
+        ++starts[keys[i] + 1];
+    }
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<std::uint32_t> sorted(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        sorted[starts[keys[i]]++] = items[i];
+    items.swap(sorted);
+}
+
+class PhraseRanking {
+public:
+    PhraseRanking(const PhraseTable& phrases, const FrequencyTable& words, const Collator& collator)
+        : phrases_(phrases), words_(words), collator_(collator), length_(phrases.Length())
+    {}
+
+    std::optional<std::vector<RankedPhrase>> Run()
+    {
+        for (std::size_t k = 0; k < words_.SpellingCount(); ++k)
+            if (words_.SpellingText(k).size() >= KeylessFrom)
+                return std::nullopt;
+        if (!collator_.SpaceSeparatesWords())
+            return std::nullopt;
+        ClassifyWords();
+        if (!AllAboveSpace())
+            return std::nullopt;
+        GroupPhrases();
+        std::vector<std::uint32_t> order = ByCountAndPrimaries();
+        std::vector<RankedPhrase> ranked;
+        ranked.reserve(order.size());
+        for (std::size_t start = 0; start < order.size();) {
+            const std::int64_t count = groups_[order[start]].count;
+            std::size_t end = start + 1;
+            while (end < order.size() && groups_[order[end]].count == count)
+                ++end;
+            OrderRun(order, start, end, count);
+            for (std::size_t i = end; i-- > start;)  // descending
+                ranked.push_back({groups_[order[i]].latest, count});
+            start = end;
+        }
+        return ranked;
+    }
+
+private:
+    struct Group {
+        std::int64_t count;
+        std::uint32_t latest;  // the phrase met last
+    };
+
+    std::uint32_t ClassOfWord(std::uint32_t group, std::size_t i) const
+    {
+        return classOf_[phrases_.Words(groups_[group].latest)[i]];
+    }
+    std::uint32_t PrimaryRank(std::uint32_t group, std::size_t i) const { return ranks_[group * length_ + i]; }
+    std::string_view PrimaryOf(std::uint32_t wordClass) const
+    {
+        const std::string_view key = keys_.Key(wordClass);
+        return key.substr(0, key.find('\x01'));
+    }
+
+    // Each spelling's class: spellings with equal sort keys are one word,
+    // and the classes are numbered in collation order. Sort keys order by
+    // their primary weights first, so the classes with equal primary weights
+    // stand together; each class's primary rank numbers those runs.
+    void ClassifyWords()
+    {
+        const std::size_t spellings = words_.SpellingCount();
+        KeyList first, second;
+        const auto makeKeys = [&](const Collator& collator, std::size_t from, std::size_t to, KeyList& into) {
+            into.Reserve(to - from, 0);
+            for (std::size_t k = from; k < to; ++k)
+                into.AddWith([&](std::string& bytes) { collator.AppendSortKey(words_.SpellingText(k), bytes); });
+        };
+        if (spellings < WorthAThread || std::thread::hardware_concurrency() < 2) {
+            makeKeys(collator_, 0, spellings, first);
+        } else {
+            // The other thread has a collator of its own: ICU's are not shared.
+            const std::unique_ptr<Collator> own = collator_.Clone();
+            const std::size_t half = spellings / 2;
+            RunOnTwoThreads([&](int part) {
+                if (part == 0)
+                    makeKeys(collator_, 0, half, first);
+                else
+                    makeKeys(*own, half, spellings, second);
+            });
+        }
+        classOf_ = keys_.Number(std::move(first), std::move(second));
+        representative_.assign(keys_.size(), 0);
+        for (std::size_t k = spellings; k-- > 0;)
+            representative_[classOf_[k]] = static_cast<std::uint32_t>(k);
+        primaryRank_.resize(keys_.size());
+        for (std::uint32_t c = 0; c < keys_.size(); ++c)
+            primaryRank_[c] = c == 0 ? 0 : primaryRank_[c - 1] + (PrimaryOf(c) != PrimaryOf(c - 1) ? 1 : 0);
+        primaries_ = keys_.size() == 0 ? 0 : primaryRank_.back() + 1;
+        primaryKeys_.resize(primaries_);
+        for (std::uint32_t c = 0; c < keys_.size(); ++c)
+            primaryKeys_[primaryRank_[c]] = PrimaryOf(c);
+    }
+
+    // Whether every word's primary weights are above the space's. Equal
+    // words have equal primary weights, so one spelling of each tells.
+    bool AllAboveSpace() const
+    {
+        const std::uint8_t space = collator_.AsciiClass(' ');
+        for (const std::uint32_t spelling : representative_) {
+            const std::string_view text = words_.SpellingText(spelling);
+            // Most words are settled by the classes of their ASCII bytes.
+            const bool byClasses = space != 0 && std::all_of(text.begin(), text.end(), [&](char c) {
+                                       const std::uint8_t cls = collator_.AsciiClass(static_cast<unsigned char>(c));
+                                       return cls != 0 && cls > space;  // IgnorableAscii is the highest
+                                   });
+            if (!byClasses && !collator_.PrimariesAboveSpace(text))
+                return false;
+        }
+        return true;
+    }
+
+    // Phrases whose words are of the same classes, one by one, are one: the
+    // tuples of classes, sorted, bring them together.
+    void GroupPhrases()
+    {
+        const std::size_t count = phrases_.PhraseCount();
+        std::vector<std::uint32_t> order(count);
+        std::iota(order.begin(), order.end(), 0u);
+        const bool spellingsAreWords = keys_.size() == words_.SpellingCount();
+        if (!spellingsAreWords)
+            for (std::size_t i = length_; i-- > 0;)
+                CountingSort(order, keys_.size(), [&](std::uint32_t p) { return classOf_[phrases_.Words(p)[i]]; });
+        groups_.reserve(count);
+        const auto sameClasses = [&](std::uint32_t a, std::uint32_t b) {
+            const std::span<const std::uint32_t> x = phrases_.Words(a), y = phrases_.Words(b);
+            for (std::size_t i = 0; i < length_; ++i)
+                if (classOf_[x[i]] != classOf_[y[i]])
+                    return false;
+            return true;
+        };
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t p = order[i];
+            if (!spellingsAreWords && i > 0 && sameClasses(order[i - 1], p)) {
+                Group& group = groups_.back();
+                group.count += phrases_.Occurrences(p);
+                if (phrases_.LastSequence(p) > phrases_.LastSequence(group.latest))
+                    group.latest = p;
+                continue;
+            }
+            groups_.push_back({phrases_.Occurrences(p), p});
+        }
+    }
+
+    // The groups by count descending, and among equal counts by the primary
+    // ranks of their words, one after the other.
+    std::vector<std::uint32_t> ByCountAndPrimaries()
+    {
+        // Each group's primary ranks side by side, read from the tables once:
+        // the sorts below read them in no order.
+        ranks_.resize(groups_.size() * length_);
+        for (std::uint32_t g = 0; g < groups_.size(); ++g)
+            for (std::size_t i = 0; i < length_; ++i)
+                ranks_[g * length_ + i] = primaryRank_[ClassOfWord(g, i)];
+        std::vector<std::uint32_t> order(groups_.size());
+        std::iota(order.begin(), order.end(), 0u);
+        for (std::size_t i = length_; i-- > 0;)
+            CountingSort(order, primaries_, [&](std::uint32_t g) { return PrimaryRank(g, i); });
+        // Most counts are small: those go by a counting sort, the few large
+        // ones by a stable sort in front of them.
+        constexpr std::int64_t Small = 1024;
+        CountingSort(order, Small + 1, [&](std::uint32_t g) {
+            return static_cast<std::uint32_t>(Small - std::min(groups_[g].count - 1, Small));
+        });
+        const auto large =
+            std::partition_point(order.begin(), order.end(), [&](std::uint32_t g) { return groups_[g].count > Small; });
+        std::stable_sort(order.begin(), large,
+                         [&](std::uint32_t a, std::uint32_t b) { return groups_[a].count > groups_[b].count; });
+        return order;
+    }
+
+    // Orders order[start, end), groups of one count in the order of their
+    // primary ranks, ascending by their items. Items order as their primary
+    // ranks do, except where the words before the last are equal at the
+    // primary level and one last word's primary weights are a prefix of the
+    // other's: such groups stand together, and their items' keys decide.
+    void OrderRun(std::vector<std::uint32_t>& order, std::size_t start, std::size_t end, std::int64_t count) const
+    {
+        const auto sameLead = [&](std::uint32_t a, std::uint32_t b) {
+            for (std::size_t i = 0; i + 1 < length_; ++i)
+                if (PrimaryRank(a, i) != PrimaryRank(b, i))
+                    return false;
+            return true;
+        };
+        // The primary ranks of the last words, looked up once.
+        lastPrimaries_.resize(end - start);
+        for (std::size_t i = start; i < end; ++i)
+            lastPrimaries_[i - start] = PrimaryRank(order[i], length_ - 1);
+        for (std::size_t from = start; from < end;) {
+            const std::uint32_t root = lastPrimaries_[from - start];
+            std::size_t to = from + 1;
+            while (to < end) {
+                const std::uint32_t last = lastPrimaries_[to - start];
+                if (last != root && !primaryKeys_[last].starts_with(primaryKeys_[root]))
+                    break;
+                if (!sameLead(order[from], order[to]))
+                    break;
+                ++to;
+            }
+            if (to - from > 1)
+                SortByItemKeys(order, from, to, count);
+            from = to;
+        }
+    }
+
+    // Sorts order[from, to) by the keys of their items. Items of plain
+    // ASCII compare as the sequences of their bytes' classes, where the
+    // collator has them; the words before the last, equal at the primary
+    // level, then have the same classes, so the last word and the count
+    // decide. Other items need ICU's keys.
+    void SortByItemKeys(std::vector<std::uint32_t>& order, std::size_t from, std::size_t to, std::int64_t count) const
+    {
+        const std::string suffix = "=" + std::to_string(count);
+        bool byClasses = collator_.HasAsciiClasses();
+        for (std::size_t i = from; i < to && byClasses; ++i)
+            for (const std::uint32_t word : phrases_.Words(groups_[order[i]].latest))
+                byClasses = byClasses && HasClasses(words_.SpellingText(word));
+        std::vector<std::pair<std::string, std::uint32_t>> keyed;
+        keyed.reserve(to - from);
+        for (std::size_t i = from; i < to; ++i) {
+            const std::span<const std::uint32_t> words = phrases_.Words(groups_[order[i]].latest);
+            std::string key;
+            if (byClasses) {
+                key = ClassesOf(words_.SpellingText(words.back()));
+                key += ClassesOf(suffix);
+            } else {
+                std::string item;
+                AppendPhraseText(words_, words, item);
+                key = collator_.SortKey(item += suffix);
+            }
+            keyed.emplace_back(std::move(key), order[i]);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = from; i < to; ++i)
+            order[i] = keyed[i - from].second;
+    }
+
+    bool HasClasses(std::string_view text) const
+    {
+        return std::all_of(text.begin(), text.end(),
+                           [&](char c) { return collator_.AsciiClass(static_cast<unsigned char>(c)) != 0; });
+    }
+    // The classes of the bytes of `text`, leaving out those of none.
+    std::string ClassesOf(std::string_view text) const
+    {
+        std::string classes;
+        for (const char c : text)
+            if (const std::uint8_t cls = collator_.AsciiClass(static_cast<unsigned char>(c));
+                cls != Collator::IgnorableAscii)
+                classes += static_cast<char>(cls);
+        return classes;
+    }
+
+    const PhraseTable& phrases_;
+    const FrequencyTable& words_;
+    const Collator& collator_;
+    const std::size_t length_;
+    OrderedKeys keys_;                           // each class's sort key
+    std::vector<std::uint32_t> classOf_;         // for each spelling
+    std::vector<std::uint32_t> representative_;  // for each class, a spelling of it
+    std::vector<std::uint32_t> primaryRank_;     // for each class
+    std::size_t primaries_ = 0;                  // the number of distinct primary ranks
+    std::vector<std::string_view> primaryKeys_;  // for each primary rank, the primary part of its keys
+    mutable std::vector<std::uint32_t> lastPrimaries_;
+    std::vector<Group> groups_;
+    std::vector<std::uint32_t> ranks_;  // for each group, the primary ranks of its words
+};
+
+}  // namespace
+
+std::optional<std::vector<RankedPhrase>> RankPhrasesByWords(const PhraseTable& phrases, const FrequencyTable& words,
+                                                            const Collator& collator)
+{
+    return PhraseRanking(phrases, words, collator).Run();
+}
+
+}  // namespace lexitally::detail

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace lexitally::detail {
+
+// Counts phrases, runs of a fixed number of words, as the numbers of their
+// words' spellings: a phrase is its tuple of numbers, kept with its count and
+// the number of its latest occurrence. Comparing a few numbers costs far less
+// than hashing and comparing the joined text of every phrase, and the table
+// holds no text.
+//
+// Records lie in the lookup table itself, so that a lookup touches one place
+// in memory: distinct phrases are many, and most lookups miss the caches.
+class PhraseTable {
+public:
+    // `length`: the number of words of every phrase, 2 or more.
+    // `expectedWords`, the number of words about to be counted, sizes the
+    // table.
+    explicit PhraseTable(std::size_t length, std::int64_t expectedWords = 0);
+
+    // Records one occurrence of the phrase of the spellings `words` (`length`
+    // of them); `sequence` grows with every occurrence.
+    void Record(const std::uint32_t* words, std::uint64_t sequence)
+    {
+        assert(!finished_ && "recorded after FinishCounting()");
+        std::memcpy(&batch_[batched_ * length_], words, length_ * sizeof *words);
+        batchSequences_[batched_] = sequence;
+        if (++batched_ == PhrasesPerBatch)
+            RecordBatch();
+    }
+
+    // Ends the counting: the records are packed one after another, numbered
+    // from 0, and the lookup table goes. Nothing may be recorded afterwards.
+    void FinishCounting();
+
+    std::size_t Length() const { return length_; }
+    std::size_t PhraseCount() const { return phrases_; }
+    // After FinishCounting(): the spellings of phrase `k`, its count and
+    // the number of its latest occurrence.
+    std::span<const std::uint32_t> Words(std::size_t k) const
+    {
+        assert(finished_);
+        return {&records_[k * stride_], length_};
+    }
+    std::int64_t Occurrences(std::size_t k) const
+    {
+        return static_cast<std::int64_t>(Load(&records_[k * stride_ + length_]));
+    }
+    std::uint64_t LastSequence(std::size_t k) const { return Load(&records_[k * stride_ + length_ + 2]); }
+
+private:
+    std::uint64_t Hash(const std::uint32_t* words) const
+    {
+        std::uint64_t hash = 0;
+        for (std::size_t i = 0; i < length_; ++i)
+            hash = (hash ^ words[i]) * 0x9E3779B97F4A7C15u;
+        // The high bits depend on every word; the slot is taken from the low ones.
+        hash ^= hash >> 32;
+        hash *= 0xD6E8FEB86659FD93u;
+        return hash ^ hash >> 32;
+    }
+    static std::uint64_t Load(const std::uint32_t* at)
+    {
+        std::uint64_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    static void Store(std::uint32_t* at, std::uint64_t value) { std::memcpy(at, &value, sizeof value); }
+    // Distinct phrases are many, so most lookups miss the caches. One by one,
+    // each would wait for its slot; the slots of a batch of phrases are
+    // fetched together first, so that the waits overlap.
+    static constexpr std::size_t PhrasesPerBatch = 32;
+    void RecordBatch();
+    void RecordOne(const std::uint32_t* words, std::uint64_t hash, std::uint64_t sequence);
+    void Grow();
+
+    std::size_t length_;
+    std::size_t stride_;  // a record: the words, the count, the latest occurrence's number
+    std::size_t mask_;
+    std::size_t phrases_ = 0;
+    std::vector<std::uint32_t> records_;  // a count of 0 marks a free slot
+    bool finished_ = false;
+    // Phrases not yet recorded, one after another, and their sequence numbers.
+    std::vector<std::uint32_t> batch_;
+    std::vector<std::uint64_t> batchSequences_;
+    std::size_t batched_ = 0;
+};
+
+}  // namespace lexitally::detail
