@@ -1,14 +1,11 @@
 #include "detail/PhraseOrder.h"
 
 #include <algorithm>
-#include <memory>
 #include <numeric>
 #include <string_view>
-#include <thread>
 
-#include "detail/KeyList.h"
 #include "detail/OrderedKeys.h"
-#include "detail/WorkerThread.h"
+#include "detail/RankingOrder.h"
 
 namespace lexitally::detail {
 
@@ -22,11 +19,6 @@ void AppendPhraseText(const FrequencyTable& words, std::span<const std::uint32_t
 }
 
 namespace {
-
-// As in RankingOrder: words from this length on get no sort key, and fewer
-// keys than WorthAThread are made on one thread.
-constexpr std::size_t KeylessFrom = 64 * 1024;
-constexpr std::size_t WorthAThread = 4096;
 
 // Sorts `items` stably by key(item), a number below `range`.
 template <typename Key>
@@ -102,26 +94,8 @@ private:
     void ClassifyWords()
     {
         const std::size_t spellings = words_.SpellingCount();
-        KeyList first, second;
-        const auto makeKeys = [&](const Collator& collator, std::size_t from, std::size_t to, KeyList& into) {
-            into.Reserve(to - from, 0);
-            for (std::size_t k = from; k < to; ++k)
-                into.AddWith([&](std::string& bytes) { collator.AppendSortKey(words_.SpellingText(k), bytes); });
-        };
-        if (spellings < WorthAThread || std::thread::hardware_concurrency() < 2) {
-            makeKeys(collator_, 0, spellings, first);
-        } else {
-            // The other thread has a collator of its own: ICU's are not shared.
-            const std::unique_ptr<Collator> own = collator_.Clone();
-            const std::size_t half = spellings / 2;
-            RunOnTwoThreads([&](int part) {
-                if (part == 0)
-                    makeKeys(collator_, 0, half, first);
-                else
-                    makeKeys(*own, half, spellings, second);
-            });
-        }
-        classOf_ = keys_.Number(std::move(first), std::move(second));
+        const auto textOf = [&](std::size_t k) { return words_.SpellingText(k); };
+        classOf_ = NumberSortKeys(collator_, spellings, textOf, keys_);
         representative_.assign(keys_.size(), 0);
         for (std::size_t k = spellings; k-- > 0;)
             representative_[classOf_[k]] = static_cast<std::uint32_t>(k);

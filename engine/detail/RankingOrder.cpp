@@ -21,13 +21,6 @@ namespace {
 // more than it saves.
 constexpr std::size_t WorthAThread = 4096;
 
-// Spellings from this length on get no key: an ICU sort key takes one and a
-// half to three times the bytes of the word, which for a word of a hundred
-// megabytes would be several copies of it. The few such words are matched
-// and placed by direct comparisons instead, which hold no copy of a word
-// and end at the first difference.
-constexpr std::size_t KeylessFrom = 64 * 1024;
-
 // Whether a + suffix sorts before b + suffix, bytes compared unsigned, as
 // std::string compares them, without making either string.
 bool LessWithSuffix(std::string_view a, std::string_view b, std::string_view suffix)
@@ -193,32 +186,11 @@ private:
     }
 
     // The ICU sort keys of `spellings`, numbered into icuKeys_; returns each
-    // spelling's number. The keys are most of the cost of ranking a text that
-    // is not plain ASCII, so a second thread, with a collator of its own,
-    // makes the second half of them when there are many.
+    // spelling's number.
     std::vector<std::uint32_t> NumberIcuKeys(const std::vector<std::uint32_t>& spellings)
     {
-        KeyList first, second;
-        const auto makeKeys = [&](const Collator& collator, std::size_t from, std::size_t to, KeyList& into) {
-            into.Reserve(to - from, 0);
-            for (std::size_t i = from; i < to; ++i)
-                into.AddWith(
-                    [&](std::string& bytes) { collator.AppendSortKey(table_.SpellingText(spellings[i]), bytes); });
-        };
-        if (spellings.size() < WorthAThread || std::thread::hardware_concurrency() < 2) {
-            makeKeys(collator_, 0, spellings.size(), first);
-        } else {
-            // The other thread has a collator of its own: ICU's are not shared.
-            const std::unique_ptr<Collator> own = collator_.Clone();
-            const std::size_t half = spellings.size() / 2;
-            RunOnTwoThreads([&](int part) {
-                if (part == 0)
-                    makeKeys(collator_, 0, half, first);
-                else
-                    makeKeys(*own, half, spellings.size(), second);
-            });
-        }
-        return icuKeys_.Number(std::move(first), std::move(second));
+        const auto textOf = [&](std::size_t i) { return table_.SpellingText(spellings[i]); };
+        return NumberSortKeys(collator_, spellings.size(), textOf, icuKeys_);
     }
 
     // A non-ASCII spelling may still equal an ASCII word (a full-width or
@@ -486,6 +458,32 @@ private:
 std::vector<FrequencyTable::RankedWord> RankWords(const FrequencyTable& table, const Collator& collator)
 {
     return Ranking(table, collator).Run();
+}
+
+std::vector<std::uint32_t> NumberSortKeys(const Collator& collator, std::size_t count,
+                                          const std::function<std::string_view(std::size_t)>& textOf, OrderedKeys& keys)
+{
+    KeyList first, second;
+    const auto makeKeys = [&](const Collator& by, std::size_t from, std::size_t to, KeyList& into) {
+        into.Reserve(to - from, 0);
+        for (std::size_t i = from; i < to; ++i)
+            into.AddWith([&](std::string& bytes) { by.AppendSortKey(textOf(i), bytes); });
+    };
+    if (count < WorthAThread || std::thread::hardware_concurrency() < 2) {
+        makeKeys(collator, 0, count, first);
+    } else {
+        // The other thread has a collator of its own: ICU's are not shared.
+        const std::unique_ptr<Collator> own = collator.Clone();
+        const std::size_t half = count / 2;
+        const auto makeHalf = [&](int part) {
+            if (part == 0)
+                makeKeys(collator, 0, half, first);
+            else
+                makeKeys(*own, half, count, second);
+        };
+        RunOnTwoThreads(makeHalf);
+    }
+    return keys.Number(std::move(first), std::move(second));
 }
 
 }  // namespace lexitally::detail

@@ -1,11 +1,31 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "Collator.h"
 #include "detail/FrequencyTable.h"
+#include "detail/OrderedKeys.h"
 
 namespace lexitally::detail {
+
+// Spellings from this length on get no key: an ICU sort key takes one and a
+// half to three times the bytes of the word, which for a word of a hundred
+// megabytes would be several copies of it. The few such words are matched
+// and placed by direct comparisons instead, which hold no copy of a word
+// and end at the first difference.
+constexpr std::size_t KeylessFrom = 64 * 1024;
+
+// The ICU sort keys of textOf(0) ... textOf(count - 1), numbered into `keys`;
+// returns each text's number. The keys are most of the cost of ranking a text
+// that is not plain ASCII, so a second thread, with a collator of its own,
+// makes the second half of them when there are many.
+std::vector<std::uint32_t> NumberSortKeys(const Collator& collator, std::size_t count,
+                                          const std::function<std::string_view(std::size_t)>& textOf,
+                                          OrderedKeys& keys);
 
 // Merges the spellings of a frequency table into words (spellings that the
 // collator takes as equal are one word, written as met last) and orders the
