@@ -9,13 +9,13 @@
 #include "detail/WordScanner.h"
 
 namespace lexitally {
-using detail::FrequencyTable;
-using detail::RankedPhrase;
 
 using detail::CountWords;
+using detail::FrequencyTable;
 using detail::GrowingBytes;
 using detail::IsCountSeparator;
 using detail::IsWordDelimiter;
+using detail::RankedPhrase;
 using detail::UnicodeWordSplitter;
 using detail::WordIn;
 using detail::WordScanner;
@@ -23,7 +23,7 @@ using detail::WordSpan;
 
 PiecewiseRanking::PiecewiseRanking(const Collator& collator, std::int64_t expectedWords, WordRule rule,
                                    std::size_t phraseLength)
-    : counts_(collator, expectedWords), collator_(collator)
+    : counts_(expectedWords), collator_(collator)
 {
     if (rule == WordRule::Unicode)
         splitter_ = std::make_unique<UnicodeWordSplitter>(collator.LocaleId());
@@ -131,7 +131,7 @@ bool PiecewiseRanking::Finish(ResultsTable& table, const ResultsSelection& selec
     if (phrases_)
         FillWithPhrases(table, selection);
     else
-        FillResultsTable(table, counts_, selection);
+        FillResultsTable(table, counts_, collator_, selection);
     return true;
 }
 
@@ -141,7 +141,7 @@ void PiecewiseRanking::FillWithPhrases(ResultsTable& table, const ResultsSelecti
     std::optional<std::vector<RankedPhrase>> ranked = RankPhrasesByWords(*phrases_, counts_, collator_);
     if (!ranked) {
         // The joined texts, ranked as words.
-        FrequencyTable joined(collator_, static_cast<std::int64_t>(phrases_->PhraseCount()));
+        FrequencyTable joined(static_cast<std::int64_t>(phrases_->PhraseCount()));
         std::string text;
         for (std::size_t k = 0; k < phrases_->PhraseCount(); ++k) {
             text.clear();
@@ -151,7 +151,7 @@ void PiecewiseRanking::FillWithPhrases(ResultsTable& table, const ResultsSelecti
         }
         phrases_.reset();
         joined.FinishCounting();
-        FillResultsTable(table, joined, selection);
+        FillResultsTable(table, joined, collator_, selection);
         return;
     }
     // Only the phrases that are written are joined, each once.

@@ -7,13 +7,15 @@
 #include "StopWords.h"
 #include "detail/CountingLoop.h"
 #include "detail/FrequencyTable.h"
+#include "detail/RankingOrder.h"
 #include "detail/WordExtraction.h"
 
 namespace lexitally {
-using detail::FrequencyTable;
 
 using detail::CountingLoop;
 using detail::CountWords;
+using detail::RankWords;
+using detail::FrequencyTable;
 
 namespace {
 
@@ -41,9 +43,10 @@ private:
 
 }  // namespace
 
-void FillResultsTable(ResultsTable& table, const FrequencyTable& counts, const ResultsSelection& selection)
+void FillResultsTable(ResultsTable& table, const FrequencyTable& counts, const Collator& collator,
+                      const ResultsSelection& selection)
 {
-    std::vector<FrequencyTable::RankedWord> ranked = counts.Ranked();
+    std::vector<FrequencyTable::RankedWord> ranked = RankWords(counts, collator);
     // Most frequent first, so the rare ones are the tail.
     ranked.erase(
         std::ranges::partition_point(
@@ -90,14 +93,14 @@ void RankingRun::Run()
     const std::int64_t wordCount = CountWords(counted.text);
     hooks_.RunStarted(wordCount);
     // The frequency table: made once the length of the text is known, to size it.
-    FrequencyTable counts(collator_, wordCount);
+    FrequencyTable counts(wordCount);
 
     CountingLoop counting(counts, hooks_, cancelRequested_, {interval_});
     counting.Run();
     counts.FinishCounting();
     {
         TableUpdate update(hooks_);
-        FillResultsTable(hooks_.Table(), counts);
+        FillResultsTable(hooks_.Table(), counts, collator_);
     }
 
     const InputText final = hooks_.ReadText();

@@ -17,7 +17,7 @@ class ResultsTable;
 // The results table of a run that counted `counts`: captions in row 0, then
 // one row per word, most frequent first, numbered by rank. A run that counted
 // nothing leaves the header only. `selection` leaves words out.
-void FillResultsTable(ResultsTable& table, const detail::FrequencyTable& counts,
+void FillResultsTable(ResultsTable& table, const detail::FrequencyTable& counts, const Collator& collator,
                       const ResultsSelection& selection = {});
 // The same from rows already ranked and selected.
 void WriteRankedRows(ResultsTable& table, const std::vector<detail::FrequencyTable::RankedWord>& rows);

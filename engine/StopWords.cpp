@@ -7,9 +7,9 @@
 #include "detail/WordExtraction.h"
 
 namespace lexitally {
-using detail::UnicodeWordSplitter;
 
 using detail::IsWordDelimiter;
+using detail::UnicodeWordSplitter;
 
 StopWords::StopWords(const Collator& collator, WordRule rule) : collator_(collator), rule_(rule) {}
 

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "detail/ByteHash.h"
-#include "detail/RankingOrder.h"
 
 namespace lexitally::detail {
 
@@ -42,8 +41,8 @@ std::size_t SlotsFor(std::int64_t words)
 
 }  // namespace
 
-FrequencyTable::FrequencyTable(const Collator& collator, std::int64_t expectedWords)
-    : collator_(&collator), slots_(SlotsFor(expectedWords), Slot{0, 0}), mask_(slots_.size() - 1)
+FrequencyTable::FrequencyTable(std::int64_t expectedWords)
+    : slots_(SlotsFor(expectedWords), Slot{0, 0}), mask_(slots_.size() - 1)
 {}
 
 FrequencyTable::~FrequencyTable() = default;
@@ -148,7 +147,5 @@ const char* FrequencyTable::Store(std::string_view word)
     arenaLeft_ -= word.size();
     return stored;
 }
-
-std::vector<FrequencyTable::RankedWord> FrequencyTable::Ranked() const { return RankWords(*this, *collator_); }
 
 }  // namespace lexitally::detail

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "Collator.h"
 #include "detail/ByteHash.h"
 #include "detail/ChunkedVector.h"
 
@@ -25,7 +24,7 @@ class FrequencyTable {
 public:
     // `expectedWords`, the number of words about to be counted, sizes the
     // lookup table for the distinct words such a text usually has.
-    explicit FrequencyTable(const Collator& collator, std::int64_t expectedWords = 0);
+    explicit FrequencyTable(std::int64_t expectedWords = 0);
     ~FrequencyTable();
     FrequencyTable(const FrequencyTable&) = delete;
     FrequencyTable& operator=(const FrequencyTable&) = delete;
@@ -90,13 +89,11 @@ public:
     // counted elsewhere.
     void SetOccurrences(std::size_t k, std::int64_t count) { spellings_[k].count = count; }
 
+    // A word as RankWords (RankingOrder.h) ranks the table's spellings.
     struct RankedWord {
         std::string_view word;  // valid while the table lives
         std::int64_t count;
     };
-    // One entry per distinct word, most frequent first; among equal counts
-    // the reverse of the collation order of the items "word=count".
-    std::vector<RankedWord> Ranked() const;
 
 private:
     struct Spelling {
@@ -162,7 +159,6 @@ private:
     static std::size_t Place(const Slot& slot, std::uint64_t hash, std::vector<Slot>& slots);
     const char* Store(std::string_view word);
 
-    const Collator* collator_;
     std::vector<Slot> slots_;
     std::size_t mask_;
     ChunkedVector<Spelling> spellings_;

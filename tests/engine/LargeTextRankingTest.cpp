@@ -17,6 +17,7 @@ namespace lexitally {
 using detail::CountWords;
 using detail::WordScanner;
 using detail::WordSpan;
+
 namespace {
 
 using fakes::FakeWindow;

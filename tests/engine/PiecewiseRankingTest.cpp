@@ -19,6 +19,7 @@ namespace lexitally {
 
 using detail::CountWords;
 using detail::FrequencyTable;
+
 namespace {
 
 using checks::RowOf;
@@ -204,7 +205,7 @@ TEST(PiecewiseRanking, RanksPhrasesOfWordsOfEachFileAsTheReference)
                 SCOPED_TRACE("round " + std::to_string(round) + ", rule " + std::to_string(static_cast<int>(rule)) +
                              ", length " + std::to_string(length));
 
-                FrequencyTable counts(English());
+                FrequencyTable counts;
                 std::uint64_t sequence = 0;
                 for (const std::string& phrase : reference::SlowPhrases(words, length)) {
                     bool stopped = false;
@@ -218,7 +219,7 @@ TEST(PiecewiseRanking, RanksPhrasesOfWordsOfEachFileAsTheReference)
                 }
                 counts.FinishCounting();
                 ResultsTable expected;
-                FillResultsTable(expected, counts, {.minCount = minCount});
+                FillResultsTable(expected, counts, English(), {.minCount = minCount});
 
                 PiecewiseRanking ranking(English(), 0, rule, length);
                 for (std::size_t k = 0; k < files.size(); ++k) {

@@ -16,7 +16,7 @@ TEST(FrequencyTableDeathTest, BrokenPromisesOfTheCounterAreCaught)
 #else
     const Collator collator("en_US");
     const auto counted = [&collator](auto&& misuse) {
-        FrequencyTable table(collator);
+        FrequencyTable table;
         table.Record("word", 1);
         misuse(table);
     };

@@ -53,7 +53,7 @@ void CountPhrases(const std::vector<std::string>& words, std::size_t length, Fre
 bool RanksWordByWord(const std::string& locale, const std::vector<std::string>& words, std::size_t length)
 {
     const Collator collator(locale);
-    FrequencyTable spellings(collator);
+    FrequencyTable spellings;
     PhraseTable phrases(length);
     CountPhrases(words, length, spellings, phrases);
     return RankPhrasesByWords(phrases, spellings, collator).has_value();
@@ -179,13 +179,13 @@ TEST(PhraseOrder, RanksPhrasesAsTheirJoinedTexts)
         for (std::size_t length = 2; length <= 4; ++length) {
             SCOPED_TRACE("round " + std::to_string(round) + ", locale " + locale + ", length " +
                          std::to_string(length));
-            FrequencyTable joined(collator);
+            FrequencyTable joined;
             std::uint64_t sequence = 0;
             for (const std::string& phrase : reference::SlowPhrases({textWords}, length))
                 joined.Record(phrase, ++sequence);
             joined.FinishCounting();
             ResultsTable expected;
-            FillResultsTable(expected, joined);
+            FillResultsTable(expected, joined, collator);
 
             PiecewiseRanking ranking(collator, 0, WordRule::Classic, length);
             ranking.Add(text);
