@@ -14,8 +14,8 @@ namespace lexitally {
 
 using detail::CountingLoop;
 using detail::CountWords;
-using detail::RankWords;
 using detail::FrequencyTable;
+using detail::RankWords;
 
 namespace {
 
