@@ -87,7 +87,7 @@ void ResultsTable::SetRowCount(std::int64_t count)
         // only): what the kept rows hold is quicker to add up.
         std::size_t live = 0;
         for (std::size_t r = 0; r < kept; ++r)
-            live += rows_[r] == 0 ? 0 : RecordBytesAt(rows_[r]);
+            live += rows_[r] == 0 ? 0 : StoredRowBytesAt(rows_[r]);
         garbage_ = cells_.size() - EmptyRowBytes - live;
     } else {
         for (std::size_t r = kept; r < rows_.size(); ++r)
@@ -118,7 +118,7 @@ ResultsTable::CellSpans ResultsTable::SpansOf(std::int64_t row) const
     return spans;
 }
 
-std::size_t ResultsTable::RecordBytesAt(std::uint64_t at) const
+std::size_t ResultsTable::StoredRowBytesAt(std::uint64_t at) const
 {
     const char* in = cells_.data() + at;
     std::size_t bytes = 0;
@@ -193,7 +193,7 @@ void ResultsTable::StoreRow(std::int64_t row, const std::string_view (&cells)[Co
 void ResultsTable::Forget(std::uint64_t at)
 {
     if (at != 0)
-        garbage_ += RecordBytesAt(at);
+        garbage_ += StoredRowBytesAt(at);
 }
 
 void ResultsTable::CompactIfWasteful()
@@ -205,7 +205,7 @@ void ResultsTable::CompactIfWasteful()
 
 void ResultsTable::Compact()
 {
-    // In place: the records slide towards the start in the order they lie
+    // In place: the stored rows slide towards the start in the order they lie
     // in, so none is overwritten before it has moved, and the buffer's room
     // stays for the rows to come.
     std::vector<std::size_t> byPlace;
@@ -217,7 +217,7 @@ void ResultsTable::Compact()
         std::sort(byPlace.begin(), byPlace.end(), earlier);
     std::size_t end = EmptyRowBytes;
     for (const std::size_t r : byPlace) {
-        const std::size_t bytes = RecordBytesAt(rows_[r]);
+        const std::size_t bytes = StoredRowBytesAt(rows_[r]);
         std::memmove(cells_.data() + end, cells_.data() + rows_[r], bytes);
         rows_[r] = end;
         end += bytes;

@@ -70,7 +70,7 @@ private:
         std::size_t length[ColCount];
     };
     CellSpans SpansOf(std::int64_t row) const;
-    std::size_t RecordBytesAt(std::uint64_t at) const;
+    std::size_t StoredRowBytesAt(std::uint64_t at) const;
     void StoreRow(std::int64_t row, const std::string_view (&cells)[ColCount]);
     void Forget(std::uint64_t at);
     void CompactIfWasteful();

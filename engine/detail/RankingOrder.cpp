@@ -48,9 +48,9 @@ std::string Item(std::string_view word, std::int64_t count)
     return item;
 }
 
-class Ranking {
+class WordRanker {
 public:
-    Ranking(const FrequencyTable& table, const Collator& collator) : table_(table), collator_(collator) {}
+    WordRanker(const FrequencyTable& table, const Collator& collator) : table_(table), collator_(collator) {}
 
     std::vector<FrequencyTable::RankedWord> Run()
     {
@@ -457,7 +457,7 @@ private:
 
 std::vector<FrequencyTable::RankedWord> RankWords(const FrequencyTable& table, const Collator& collator)
 {
-    return Ranking(table, collator).Run();
+    return WordRanker(table, collator).Run();
 }
 
 std::vector<std::uint32_t> NumberSortKeys(const Collator& collator, std::size_t count,
