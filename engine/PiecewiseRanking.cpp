@@ -135,23 +135,28 @@ bool PiecewiseRanking::Finish(ResultsTable& table, const ResultsSelection& selec
     return true;
 }
 
+// The joined texts of the phrases, ranked as words.
+void PiecewiseRanking::FillWithJoinedPhrases(ResultsTable& table, const ResultsSelection& selection)
+{
+    FrequencyTable joined(static_cast<std::int64_t>(phrases_->PhraseCount()));
+    std::string text;
+    for (std::size_t k = 0; k < phrases_->PhraseCount(); ++k) {
+        text.clear();
+        AppendPhraseText(counts_, phrases_->Words(k), text);
+        const std::uint32_t spelling = joined.Record(text, phrases_->LastSequence(k));
+        joined.SetOccurrences(spelling, phrases_->Occurrences(k));
+    }
+    phrases_.reset();
+    joined.FinishCounting();
+    FillResultsTable(table, joined, collator_, selection);
+}
+
 void PiecewiseRanking::FillWithPhrases(ResultsTable& table, const ResultsSelection& selection)
 {
     phrases_->FinishCounting();
     std::optional<std::vector<RankedPhrase>> ranked = RankPhrasesByWords(*phrases_, counts_, collator_);
     if (!ranked) {
-        // The joined texts, ranked as words.
-        FrequencyTable joined(static_cast<std::int64_t>(phrases_->PhraseCount()));
-        std::string text;
-        for (std::size_t k = 0; k < phrases_->PhraseCount(); ++k) {
-            text.clear();
-            AppendPhraseText(counts_, phrases_->Words(k), text);
-            const std::uint32_t spelling = joined.Record(text, phrases_->LastSequence(k));
-            joined.SetOccurrences(spelling, phrases_->Occurrences(k));
-        }
-        phrases_.reset();
-        joined.FinishCounting();
-        FillResultsTable(table, joined, collator_, selection);
+        FillWithJoinedPhrases(table, selection);
         return;
     }
     // Only the phrases that are written are joined, each once.

@@ -54,6 +54,8 @@ private:
     void RecordUnfinished();
     void FinishWords();
     void FillWithPhrases(ResultsTable& table, const ResultsSelection& selection);
+    // Where the phrases cannot be ordered by their words: the joined texts.
+    void FillWithJoinedPhrases(ResultsTable& table, const ResultsSelection& selection);
 
     // Long words that pieces cut, kept here rather than copied into the
     // table, which refers to them: declared first, so that they outlive it.
