@@ -24,6 +24,7 @@ namespace {
 
 using checks::RowOf;
 using fakes::FakeWindow;
+using reference::SlowClassicWords;
 
 const Collator& English()
 {
@@ -143,24 +144,6 @@ TEST(PiecewiseRanking, CountsWordsLongerThanAPiece)
             ExpectSameAsTheRun(text, Cut(text, sizes));
         }
     }
-}
-
-// Classic words of one text, between the delimiters as written down byte by byte.
-std::vector<std::string> SlowClassicWords(std::string_view text)
-{
-    std::vector<std::string> words;
-    std::string word;
-    for (const char c : text) {
-        if (!reference::SlowIsDelimiter(static_cast<unsigned char>(c))) {
-            word += c;
-        } else if (!word.empty()) {
-            words.push_back(word);
-            word.clear();
-        }
-    }
-    if (!word.empty())
-        words.push_back(word);
-    return words;
 }
 
 // Words by either rule, runs of 1 to 4 of them, stop words and a frequency

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lexitally::reference {
 
@@ -62,6 +63,24 @@ inline std::int64_t SlowCountWords(std::string_view text)
         previousWasSeparator = separator;
     }
     return count;
+}
+
+// The words of `text`, between the delimiters as written down byte by byte.
+inline std::vector<std::string> SlowClassicWords(std::string_view text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text) {
+        if (!SlowIsDelimiter(static_cast<unsigned char>(c))) {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
 }
 
 }  // namespace lexitally::reference

@@ -17,23 +17,7 @@ namespace lexitally::detail {
 namespace {
 
 using checks::RowOf;
-
-std::vector<std::string> SlowClassicWords(std::string_view text)
-{
-    std::vector<std::string> words;
-    std::string word;
-    for (const char c : text) {
-        if (!reference::SlowIsDelimiter(static_cast<unsigned char>(c))) {
-            word += c;
-        } else if (!word.empty()) {
-            words.push_back(word);
-            word.clear();
-        }
-    }
-    if (!word.empty())
-        words.push_back(word);
-    return words;
-}
+using reference::SlowClassicWords;
 
 // The phrases of `words` counted as the ranking counts them: the words'
 // spellings numbered in `spellings`, each phrase as the tuple of its numbers.
