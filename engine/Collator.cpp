@@ -327,7 +327,6 @@ Collator::Collator(std::string_view locale) : localeId_(IcuLocaleId(locale))
     ThrowIfFailed(status);
     ucol_setStrength(collator_.get(), UCOL_SECONDARY);
     ComputeAsciiClasses();
-    spacePrimary_ = FirstPrimary(collator_.get(), u" ");
 }
 
 namespace {
@@ -421,7 +420,7 @@ bool Collator::SpaceSeparatesWords() const
 {
     UErrorCode status = U_ZERO_ERROR;
     if (ucol_getAttribute(collator_.get(), UCOL_ALTERNATE_HANDLING, &status) != UCOL_NON_IGNORABLE ||
-        U_FAILURE(status) || spacePrimary_ == 0)
+        U_FAILURE(status) || SpacePrimary() == 0)
         return false;
     // Context rules are listed with the contractions, their context first.
     USet* contractions = uset_openEmpty();
@@ -445,16 +444,18 @@ bool Collator::SpaceSeparatesWords() const
     return separates;
 }
 
-bool Collator::PrimariesAboveSpace(std::string_view text) const
+std::uint32_t Collator::SpacePrimary() const { return FirstPrimary(collator_.get(), u" "); }
+
+bool Collator::PrimariesAbove(std::string_view text, std::uint32_t primary) const
 {
     thread_local std::vector<UChar> utf16;
     ToUtf16(text, utf16);
     bool above = true;
     VisitElements(collator_.get(), std::u16string_view(utf16.data(), utf16.size()), [&](uint32_t element) {
-        const auto primary = static_cast<std::uint32_t>(ucol_primaryOrder(static_cast<int32_t>(element)));
+        const auto own = static_cast<std::uint32_t>(ucol_primaryOrder(static_cast<int32_t>(element)));
         // Compared by their upper 16 bits, a weight that shares them with
-        // the space's counts as not above it.
-        above = IsContinuation(element) || primary == 0 || primary > spacePrimary_;
+        // `primary` counts as not above it.
+        above = IsContinuation(element) || own == 0 || own > primary;
         return above;
     });
     return above;
@@ -468,7 +469,6 @@ std::unique_ptr<Collator> Collator::Clone() const
     ThrowIfFailed(status);
     clone->localeId_ = localeId_;
     clone->asciiClasses_ = asciiClasses_;
-    clone->spacePrimary_ = spacePrimary_;
     return clone;
 }
 

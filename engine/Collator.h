@@ -87,13 +87,15 @@ public:
     // under alternate=shifted) and no contraction or context rule of the
     // collation holds it, so the elements of such a text are those of its
     // words with the space's between them. Where every word's primary
-    // weights are above the space's (PrimariesAboveSpace), the primary
-    // weights of two such texts then first differ within the first pair of
-    // words that differ at that level.
+    // weights are above the space's (PrimariesAbove), the primary weights of
+    // two such texts then first differ within the first pair of words that
+    // differ at that level.
     bool SpaceSeparatesWords() const;
+    // The upper 16 bits of the space's primary weight; 0 when it has none.
+    std::uint32_t SpacePrimary() const;
     // Whether every collation element of `text` that has a primary weight
-    // has one above the space's.
-    bool PrimariesAboveSpace(std::string_view text) const;
+    // has one above `primary` (the upper 16 bits of a weight).
+    bool PrimariesAbove(std::string_view text, std::uint32_t primary) const;
 
     // The ICU locale id in use ("" for the root collation).
     const std::string& LocaleId() const { return localeId_; }
@@ -140,7 +142,6 @@ private:
     std::unique_ptr<UCollator, Closer> collator_;
     std::string localeId_;
     std::array<std::uint8_t, 256> asciiClasses_{};
-    std::uint32_t spacePrimary_ = 0;  // the upper 16 bits of the space's primary weight
 };
 
 }  // namespace lexitally

@@ -113,14 +113,16 @@ private:
     bool AllAboveSpace() const
     {
         const std::uint8_t space = collator_.AsciiClass(' ');
+        const auto aboveSpace = [&](char c) {
+            const std::uint8_t cls = collator_.AsciiClass(static_cast<unsigned char>(c));
+            return cls != 0 && cls > space;  // IgnorableAscii is the highest
+        };
+        const std::uint32_t spacePrimary = collator_.SpacePrimary();
         for (const std::uint32_t spelling : representative_) {
             const std::string_view text = words_.SpellingText(spelling);
             // Most words are settled by the classes of their ASCII bytes.
-            const bool byClasses = space != 0 && std::all_of(text.begin(), text.end(), [&](char c) {
-                                       const std::uint8_t cls = collator_.AsciiClass(static_cast<unsigned char>(c));
-                                       return cls != 0 && cls > space;  // IgnorableAscii is the highest
-                                   });
-            if (!byClasses && !collator_.PrimariesAboveSpace(text))
+            const bool byClasses = space != 0 && std::all_of(text.begin(), text.end(), aboveSpace);
+            if (!byClasses && !collator_.PrimariesAbove(text, spacePrimary))
                 return false;
         }
         return true;
