@@ -24,21 +24,12 @@
 #include "ResultsTable.h"
 #include "StandInHooks.h"
 #include "TextBox.h"
+#include "Timing.h"
 
 using namespace lexitally;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-}  // namespace
+using bench::Clock;
+using bench::Median;
+using bench::Milliseconds;
 
 int main(int argc, char** argv)
 {

@@ -31,19 +31,14 @@
 #include "MainWindow.h"
 #include "ResultsGrid.h"
 #include "TextBox.h"
+#include "Timing.h"
 
 using namespace lexitally;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
+using bench::Milliseconds;
 
 namespace {
-
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 QByteArray ReadCorpus(const QString& corpora, const char* name)
 {

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Collator.h"
 #include "detail/FrequencyTable.h"
 
 namespace lexitally::detail {
@@ -14,8 +13,7 @@ TEST(FrequencyTableDeathTest, BrokenPromisesOfTheCounterAreCaught)
 #ifdef NDEBUG
     GTEST_SKIP() << "asserts are off in this build";
 #else
-    const Collator collator("en_US");
-    const auto counted = [&collator](auto&& misuse) {
+    const auto counted = [](auto&& misuse) {
         FrequencyTable table;
         table.Record("word", 1);
         misuse(table);
