@@ -36,16 +36,7 @@ const QString TextFiles = QStringLiteral("Text file (*.txt)");
 const QString RtfFiles = QStringLiteral("Rtf file (*.rtf)");
 const QByteArray WorkedExampleBytes = "Word\t\tFrequency\t\tRank\r\nb\t\t3\t\t1\r\na\t\t2\t\t2\r\nc\t\t1\t\t3\r\n";
 
-ResultsTable WorkedExample()
-{
-    ResultsTable table;
-    table.SetRowCount(4);
-    checks::SetRowOf(table, 0, {"Word", "Frequency", "Rank"});
-    checks::SetRowOf(table, 1, {"b", "3", "1"});
-    checks::SetRowOf(table, 2, {"a", "2", "2"});
-    checks::SetRowOf(table, 3, {"c", "1", "3"});
-    return table;
-}
+using checks::WorkedExample;
 
 QByteArray readFile(const QString& path)
 {

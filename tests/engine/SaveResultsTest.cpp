@@ -53,16 +53,7 @@ constexpr gid_t NoGroup = 65534;
 
 const std::string OldContent = "old results that must survive\r\n";
 
-ResultsTable WorkedExample()
-{
-    ResultsTable table;
-    table.SetRowCount(4);
-    checks::SetRowOf(table, 0, {"Word", "Frequency", "Rank"});
-    checks::SetRowOf(table, 1, {"b", "3", "1"});
-    checks::SetRowOf(table, 2, {"a", "2", "2"});
-    checks::SetRowOf(table, 3, {"c", "1", "3"});
-    return table;
-}
+using checks::WorkedExample;
 
 // Far more than the 16 KiB tmpfs of the full-disk case holds.
 ResultsTable LargeTable()

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "DecodeInBlocks.h"
 #include "EncodedTexts.h"
 #include "TextDecoder.h"
 #include "TextDecoding.h"
@@ -17,27 +18,8 @@ namespace {
 using Rule = TextDecoding::Rule;
 using Kind = TextDecoding::Rule::Kind;
 
-struct Decoded {
-    std::string utf8;
-    std::uint64_t undecodable = 0;
-    std::string encoding;
-    bool fellBack = false;
-};
-
-// `bytes` through a decoding in pieces of `blockSize` bytes.
-Decoded DecodeInBlocks(const Rule& rule, std::string_view bytes, std::size_t blockSize)
-{
-    TextDecoding decoding(rule);
-    Decoded decoded;
-    const auto take = [&](std::string_view piece) { decoded.utf8.append(piece); };
-    for (std::size_t at = 0; at < bytes.size(); at += blockSize)
-        decoding.Add(bytes.substr(at, blockSize), take);
-    decoding.Finish(take);
-    decoded.undecodable = decoding.UndecodableBytes();
-    decoded.encoding = decoding.Encoding();
-    decoded.fellBack = decoding.FellBack();
-    return decoded;
-}
+using checks::Decoded;
+using checks::DecodeInBlocks;
 
 // Blocks of a few bytes cut every character somewhere; 4096 cuts few, and
 // whole the text is one block.

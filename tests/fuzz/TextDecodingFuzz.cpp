@@ -11,6 +11,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "DecodeInBlocks.h"
 #include "EncodingDetection.h"
 #include "TextDecoding.h"
 #include "Utf8Validator.h"
@@ -34,24 +35,8 @@ const TextDecoding::Rule Rules[] = {
     {Kind::Detected, "windows-1252"},
 };
 
-struct Decoded {
-    std::string utf8;
-    std::uint64_t undecodable = 0;
-    bool keepsBytes = false;
-};
-
-Decoded Decode(const TextDecoding::Rule& rule, std::string_view bytes, std::size_t blockSize)
-{
-    TextDecoding decoding(rule);
-    Decoded decoded;
-    const auto take = [&](std::string_view piece) { decoded.utf8.append(piece); };
-    for (std::size_t at = 0; at < bytes.size(); at += blockSize)
-        decoding.Add(bytes.substr(at, blockSize), take);
-    decoding.Finish(take);
-    decoded.undecodable = decoding.UndecodableBytes();
-    decoded.keepsBytes = decoding.KeepsBytes();
-    return decoded;
-}
+using checks::Decoded;
+using checks::DecodeInBlocks;
 
 void Check(bool ok, const char* what)
 {
@@ -70,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t blockSize = provider.ConsumeIntegralInRange<std::size_t>(1, 8);
     const std::string bytes = provider.ConsumeRemainingBytesAsString();
 
-    const Decoded whole = Decode(rule, bytes, bytes.size() + 1);
-    const Decoded inBlocks = Decode(rule, bytes, blockSize);
+    const Decoded whole = DecodeInBlocks(rule, bytes, bytes.size() + 1);
+    const Decoded inBlocks = DecodeInBlocks(rule, bytes, blockSize);
     Check(inBlocks.utf8 == whole.utf8, "text in blocks");
     Check(inBlocks.undecodable == whole.undecodable, "count in blocks");
     if (whole.keepsBytes) {

@@ -35,4 +35,16 @@ inline void SetCellOf(ResultsTable& table, int col, std::int64_t row, std::strin
     table.SetRow(row, cells[0], cells[1], cells[2]);
 }
 
+// A small ranked table: the header and three words, b, a and c.
+inline ResultsTable WorkedExample()
+{
+    ResultsTable table;
+    table.SetRowCount(4);
+    SetRowOf(table, 0, {"Word", "Frequency", "Rank"});
+    SetRowOf(table, 1, {"b", "3", "1"});
+    SetRowOf(table, 2, {"a", "2", "2"});
+    SetRowOf(table, 3, {"c", "1", "3"});
+    return table;
+}
+
 }  // namespace lexitally::checks
