@@ -4,7 +4,6 @@
 
 #include "RankingRun.h"
 #include "StopWords.h"
-#include "detail/PhraseOrder.h"
 #include "detail/WordExtraction.h"
 #include "detail/WordScanner.h"
 
@@ -27,26 +26,17 @@ PiecewiseRanking::PiecewiseRanking(const Collator& collator, std::int64_t expect
 {
     if (rule == WordRule::Unicode)
         splitter_ = std::make_unique<UnicodeWordSplitter>(collator.LocaleId());
-    if (phraseLength > 1)
+    if (phraseLength > 1) {
         phrases_.emplace(phraseLength, expectedWords);
-    lastWords_.reserve(phraseLength);
+        spaceWeights_.emplace(collator);
+    }
 }
 
 void PiecewiseRanking::Record(std::string_view word, const char* readableEnd)
 {
     const std::uint32_t spelling = counts_.Record(word, ++sequence_, readableEnd);
-    if (!phrases_)
-        return;
-    // The last words, the latest at the end: once there are as many as a
-    // phrase holds, each word ends one.
-    const std::size_t length = phrases_->Length();
-    if (lastWords_.size() == length)
-        std::copy(lastWords_.begin() + 1, lastWords_.end(), lastWords_.begin());
-    else
-        lastWords_.push_back(0);
-    lastWords_.back() = spelling;
-    if (lastWords_.size() == length)
-        phrases_->Record(lastWords_.data(), ++phraseSequence_);
+    if (phrases_)
+        phrases_->Add(spelling);
 }
 
 // A word that several pieces made up may be long (a text with no delimiter
@@ -118,7 +108,7 @@ void PiecewiseRanking::EndOfFile()
     if (!phrases_)
         return;
     FinishWords();
-    lastWords_.clear();
+    phrases_->EndRun();
 }
 
 bool PiecewiseRanking::Finish(ResultsTable& table, const ResultsSelection& selection)
@@ -154,7 +144,8 @@ void PiecewiseRanking::FillWithJoinedPhrases(ResultsTable& table, const ResultsS
 void PiecewiseRanking::FillWithPhrases(ResultsTable& table, const ResultsSelection& selection)
 {
     phrases_->FinishCounting();
-    std::optional<std::vector<RankedPhrase>> ranked = RankPhrasesByWords(*phrases_, counts_, collator_);
+    std::optional<std::vector<RankedPhrase>> ranked =
+        RankPhrasesByWords(*phrases_, counts_, collator_, spaceWeights_->Get());
     if (!ranked) {
         FillWithJoinedPhrases(table, selection);
         return;

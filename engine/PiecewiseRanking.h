@@ -12,6 +12,7 @@
 #include "WordRule.h"
 #include "detail/FrequencyTable.h"
 #include "detail/GrowingBytes.h"
+#include "detail/PhraseOrder.h"
 #include "detail/PhraseTable.h"
 #include "detail/UnicodeWordSplitter.h"
 
@@ -69,10 +70,9 @@ private:
     detail::GrowingBytes unfinished_;
     std::unique_ptr<detail::UnicodeWordSplitter> splitter_;  // under the Unicode rule
     // When ranking phrases: the phrases as the numbers of their words'
-    // spellings in counts_, and the numbers of the last words of the text.
+    // spellings in counts_.
     std::optional<detail::PhraseTable> phrases_;
-    std::vector<std::uint32_t> lastWords_;
-    std::uint64_t phraseSequence_ = 0;
+    std::optional<detail::SpaceWeightsLookup> spaceWeights_;  // for ordering them
     // For WordCount: whether any byte came, how many word-count separators
     // were followed by another byte, and whether the last byte was one.
     bool any_ = false;

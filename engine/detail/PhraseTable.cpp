@@ -24,8 +24,7 @@ PhraseTable::PhraseTable(std::size_t length, std::int64_t expectedWords)
       stride_(length + 4),
       mask_(SlotsFor(expectedWords) - 1),
       records_((mask_ + 1) * stride_, 0),
-      batch_(PhrasesPerBatch * length),
-      batchSequences_(PhrasesPerBatch)
+      window_(PhrasesPerBatch + length - 1)
 {
     assert(length >= 2);
 }
@@ -34,12 +33,23 @@ void PhraseTable::RecordBatch()
 {
     std::uint64_t hashes[PhrasesPerBatch];
     for (std::size_t i = 0; i < batched_; ++i) {
-        hashes[i] = Hash(&batch_[i * length_]);
+        hashes[i] = Hash(&window_[i]);
         __builtin_prefetch(&records_[(hashes[i] & mask_) * stride_], 1);
     }
     for (std::size_t i = 0; i < batched_; ++i)
-        RecordOne(&batch_[i * length_], hashes[i], batchSequences_[i]);
+        RecordOne(&window_[i], hashes[i], ++sequence_);
+    // The last length - 1 words begin the next phrase.
+    if (batched_ > 0)
+        std::copy(window_.begin() + static_cast<std::ptrdiff_t>(batched_),
+                  window_.begin() + static_cast<std::ptrdiff_t>(filled_), window_.begin());
+    filled_ -= batched_;
     batched_ = 0;
+}
+
+void PhraseTable::EndRun()
+{
+    RecordBatch();
+    filled_ = 0;
 }
 
 void PhraseTable::RecordOne(const std::uint32_t* words, std::uint64_t hash, std::uint64_t sequence)
@@ -59,7 +69,11 @@ void PhraseTable::RecordOne(const std::uint32_t* words, std::uint64_t hash, std:
             ++phrases_;
             return;
         }
-        if (std::memcmp(record, words, length_ * sizeof *words) == 0) {
+        // Word by word: a memcmp call for a few words costs more than this loop.
+        std::size_t same = 0;
+        while (same < length_ && record[same] == words[same])
+            ++same;
+        if (same == length_) {
             assert(sequence > Load(record + length_ + 2));
             Store(record + length_, count + 1);
             Store(record + length_ + 2, sequence);
@@ -85,7 +99,7 @@ void PhraseTable::Grow()
 
 void PhraseTable::FinishCounting()
 {
-    RecordBatch();
+    EndRun();
     std::size_t packed = 0;
     for (std::size_t at = 0; at < records_.size(); at += stride_) {
         if (Load(&records_[at + length_]) == 0)

@@ -23,16 +23,19 @@ public:
     // table.
     explicit PhraseTable(std::size_t length, std::int64_t expectedWords = 0);
 
-    // Records one occurrence of the phrase of the spellings `words` (`length`
-    // of them); `sequence` grows with every occurrence.
-    void Record(const std::uint32_t* words, std::uint64_t sequence)
+    // The next word of the text: the number of its spelling. Once there are
+    // `length` words since the start or the last EndRun(), each word ends a
+    // phrase, which is recorded.
+    void Add(std::uint32_t spelling)
     {
-        assert(!finished_ && "recorded after FinishCounting()");
-        std::memcpy(&batch_[batched_ * length_], words, length_ * sizeof *words);
-        batchSequences_[batched_] = sequence;
-        if (++batched_ == PhrasesPerBatch)
+        assert(!finished_ && "added after FinishCounting()");
+        window_[filled_++] = spelling;
+        if (filled_ >= length_ && ++batched_ == PhrasesPerBatch)
             RecordBatch();
     }
+
+    // No phrase runs across this point: the words before it end one text.
+    void EndRun();
 
     // Ends the counting: the records are packed one after another, numbered
     // from 0, and the lookup table goes. Nothing may be recorded afterwards.
@@ -75,6 +78,8 @@ private:
     // each would wait for its slot; the slots of a batch of phrases are
     // fetched together first, so that the waits overlap.
     static constexpr std::size_t PhrasesPerBatch = 32;
+    // Records the batch's phrases; the words that may begin the next
+    // phrases stay.
     void RecordBatch();
     void RecordOne(const std::uint32_t* words, std::uint64_t hash, std::uint64_t sequence);
     void Grow();
@@ -85,10 +90,14 @@ private:
     std::size_t phrases_ = 0;
     std::vector<std::uint32_t> records_;  // a count of 0 marks a free slot
     bool finished_ = false;
-    // Phrases not yet recorded, one after another, and their sequence numbers.
-    std::vector<std::uint32_t> batch_;
-    std::vector<std::uint64_t> batchSequences_;
+    // The words of the phrases not yet recorded, in the order of the text:
+    // batch phrase i is the `length_` words from window_[i]. Consecutive
+    // phrases share all their words but one, so the window holds each word
+    // once, and adding a word copies nothing.
+    std::vector<std::uint32_t> window_;
+    std::size_t filled_ = 0;
     std::size_t batched_ = 0;
+    std::uint64_t sequence_ = 0;  // the number of phrases recorded so far
 };
 
 }  // namespace lexitally::detail

@@ -21,15 +21,11 @@ using reference::SlowClassicWords;
 
 // The phrases of `words` counted as the ranking counts them: the words'
 // spellings numbered in `spellings`, each phrase as the tuple of its numbers.
-void CountPhrases(const std::vector<std::string>& words, std::size_t length, FrequencyTable& spellings,
-                  PhraseTable& phrases)
+void CountPhrases(const std::vector<std::string>& words, FrequencyTable& spellings, PhraseTable& phrases)
 {
-    std::vector<std::uint32_t> numbers;
     std::uint64_t sequence = 0;
     for (const std::string& word : words)
-        numbers.push_back(spellings.Record(word, ++sequence));
-    for (std::size_t first = 0; first + length <= numbers.size(); ++first)
-        phrases.Record(&numbers[first], first + 1);
+        phrases.Add(spellings.Record(word, ++sequence));
     spellings.FinishCounting();
     phrases.FinishCounting();
 }
@@ -39,8 +35,8 @@ bool RanksWordByWord(const std::string& locale, const std::vector<std::string>& 
     const Collator collator(locale);
     FrequencyTable spellings;
     PhraseTable phrases(length);
-    CountPhrases(words, length, spellings, phrases);
-    return RankPhrasesByWords(phrases, spellings, collator).has_value();
+    CountPhrases(words, spellings, phrases);
+    return RankPhrasesByWords(phrases, spellings, collator, SpaceWeightsLookup(collator).Get()).has_value();
 }
 
 // Where phrases cannot be compared word by word, the joined texts are ranked
