@@ -1,6 +1,7 @@
 #include "PiecewiseRanking.h"
 
 #include <cstdint>
+#include <memory>
 
 #include "RankingRun.h"
 #include "StopWords.h"
@@ -144,6 +145,7 @@ void PiecewiseRanking::FillWithJoinedPhrases(ResultsTable& table, const ResultsS
 void PiecewiseRanking::FillWithPhrases(ResultsTable& table, const ResultsSelection& selection)
 {
     phrases_->FinishCounting();
+    const std::size_t length = phrases_->Length();
     std::optional<std::vector<RankedPhrase>> ranked =
         RankPhrasesByWords(*phrases_, counts_, collator_, spaceWeights_->Get());
     if (!ranked) {
@@ -159,33 +161,45 @@ void PiecewiseRanking::FillWithPhrases(ResultsTable& table, const ResultsSelecti
             stopped[spelling] = selection.stopWords->Contains(counts_.SpellingText(spelling)) ? 1 : 2;
         return stopped[spelling] == 1;
     };
-    // The phrases written, joined one after another.
-    std::string texts;
-    std::vector<std::size_t> ends;
-    std::vector<std::int64_t> counts;
+    // The phrases written: first picked and measured, their words copied
+    // in order, then joined into one buffer of their exact size.
+    std::vector<std::uint32_t> writtenWords;
+    std::vector<std::int64_t> writtenCounts;
+    std::size_t bytes = 0;
     // The phrases' records are read in no order: fetched some phrases
     // ahead, their cache misses overlap.
     constexpr std::size_t FetchAhead = 16;
     for (std::size_t i = 0; i < ranked->size(); ++i) {
         const RankedPhrase& phrase = (*ranked)[i];
-        if (phrase.count < selection.minCount || static_cast<std::uint64_t>(selection.top) <= counts.size())
+        if (phrase.count < selection.minCount || static_cast<std::uint64_t>(selection.top) <= writtenCounts.size())
             break;
         if (i + FetchAhead < ranked->size())
             __builtin_prefetch(phrases_->Words((*ranked)[i + FetchAhead].latest).data());
         const std::span<const std::uint32_t> words = phrases_->Words(phrase.latest);
         if (!stopped.empty() && std::any_of(words.begin(), words.end(), isStopWord))
             continue;
-        AppendPhraseText(counts_, words, texts);
-        ends.push_back(texts.size());
-        counts.push_back(phrase.count);
+        writtenWords.insert(writtenWords.end(), words.begin(), words.end());
+        writtenCounts.push_back(phrase.count);
+        bytes += words.size() - 1;  // the spaces
+        for (const std::uint32_t word : words)
+            bytes += counts_.SpellingText(word).size();
     }
     ranked.reset();
     phrases_.reset();
+    const auto texts = std::make_unique_for_overwrite<char[]>(bytes);
     std::vector<FrequencyTable::RankedWord> rows;
-    rows.reserve(ends.size());
-    for (std::size_t i = 0; i < ends.size(); ++i) {
-        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-        rows.push_back({std::string_view(texts).substr(begin, ends[i] - begin), counts[i]});
+    rows.reserve(writtenCounts.size());
+    char* out = texts.get();
+    const std::uint32_t* word = writtenWords.data();
+    for (const std::int64_t count : writtenCounts) {
+        char* const begin = out;
+        for (std::size_t i = 0; i < length; ++i, ++word) {
+            if (i > 0)
+                *out++ = ' ';
+            const std::string_view text = counts_.SpellingText(*word);
+            out = std::copy(text.begin(), text.end(), out);
+        }
+        rows.push_back({std::string_view(begin, static_cast<std::size_t>(out - begin)), count});
     }
     WriteRankedRows(table, rows);
 }
