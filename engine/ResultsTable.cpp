@@ -134,6 +134,16 @@ std::string_view ResultsTable::Cell(int col, std::int64_t row) const
     return {cells_.data() + spans.start[col], spans.length[col]};
 }
 
+std::array<std::string_view, ResultsTable::ColCount> ResultsTable::Row(std::int64_t row) const
+{
+    CheckCell(0, row);
+    const CellSpans spans = SpansOf(row);
+    std::array<std::string_view, ColCount> cells;
+    for (int c = 0; c < ColCount; ++c)
+        cells[c] = {cells_.data() + spans.start[c], spans.length[c]};
+    return cells;
+}
+
 void ResultsTable::SetRow(std::int64_t row, std::string_view cell0, std::string_view cell1, std::string_view cell2)
 {
     CheckCell(0, row);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,8 @@ public:
     // Cells outside the table fail with CellRangeError. The text stays valid until
     // the table next changes.
     std::string_view Cell(int col, std::int64_t row) const;
+    // The three cells of a row at once, as Cell gives them.
+    std::array<std::string_view, ColCount> Row(std::int64_t row) const;
     void SetRow(std::int64_t row, std::string_view cell0, std::string_view cell1, std::string_view cell2);
 
     // Empties every row, the header included; RowCount stays.

@@ -16,9 +16,6 @@ using detail::WriteAll;
 
 namespace {
 
-// Lines are collected and reach the file in pieces of about this size.
-constexpr std::size_t WriteChunk = 64 * 1024;
-
 constexpr std::string_view PlainCellSeparator = "\t\t";
 constexpr std::string_view PlainLineEnd = "\r\n";
 
@@ -62,7 +59,7 @@ void ResultsWriter::Write(const ResultsTable& table)
     Flush();
 }
 
-void ResultsWriter::Put(std::string_view piece)
+void ResultsWriter::PutBeyondBuffer(std::string_view piece)
 {
     if (piece.size() >= WriteChunk) {
         Flush();
@@ -87,11 +84,12 @@ void ResultsWriter::WriteRows(const ResultsTable& table, std::int64_t first, std
 {
     const std::int64_t rows = table.RowCount();
     for (std::int64_t row = first; row < rows; ++row) {
-        Put(table.Cell(0, row));
+        const auto [word, count, rank] = table.Row(row);
+        Put(word);
         Put(separator);
-        Put(table.Cell(1, row));
+        Put(count);
         Put(separator);
-        Put(table.Cell(2, row));
+        Put(rank);
         Put(lineEnd);
     }
 }
@@ -101,11 +99,12 @@ void ResultsWriter::WriteCsv(const ResultsTable& table)
     Put(CsvHeader);
     const std::int64_t rows = table.RowCount();
     for (std::int64_t row = 1; row < rows; ++row) {
-        PutCsvField(table.Cell(0, row));
+        const auto [word, count, rank] = table.Row(row);
+        PutCsvField(word);
         Put(",");
-        PutCsvField(table.Cell(1, row));
+        PutCsvField(count);
         Put(",");
-        PutCsvField(table.Cell(2, row));
+        PutCsvField(rank);
         Put(CsvLineEnd);
     }
 }
@@ -132,12 +131,13 @@ void ResultsWriter::WriteJson(const ResultsTable& table)
     Put("[\n");
     const std::int64_t rows = table.RowCount();
     for (std::int64_t row = 1; row < rows; ++row) {
+        const auto [word, count, rank] = table.Row(row);
         Put("{\"word\":");
-        PutJsonString(table.Cell(0, row));
+        PutJsonString(word);
         Put(",\"frequency\":");
-        Put(table.Cell(1, row));
+        Put(count);
         Put(",\"rank\":");
-        Put(table.Cell(2, row));
+        Put(rank);
         Put(row + 1 < rows ? "},\n" : "}\n");
     }
     Put("]\n");

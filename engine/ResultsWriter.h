@@ -29,11 +29,24 @@ public:
     void Write(const ResultsTable& table);
 
 private:
+    // Lines are collected and reach the file in pieces of about this size.
+    static constexpr std::size_t WriteChunk = 64 * 1024;
+
     void WriteRows(const ResultsTable& table, std::int64_t first, std::string_view separator, std::string_view lineEnd);
     void WriteCsv(const ResultsTable& table);
     void WriteJson(const ResultsTable& table);
 
-    void Put(std::string_view piece);
+    // Most pieces are a few bytes, and a results file has millions: those
+    // that fit the buffer are copied here, without a call.
+    void Put(std::string_view piece)
+    {
+        if (buffer_.size() + piece.size() < WriteChunk) {
+            buffer_.append(piece);
+            return;
+        }
+        PutBeyondBuffer(piece);
+    }
+    void PutBeyondBuffer(std::string_view piece);
     void PutCsvField(std::string_view cell);
     void PutJsonString(std::string_view text);
     void Flush();
