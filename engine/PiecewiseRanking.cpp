@@ -1,9 +1,9 @@
 #include "PiecewiseRanking.h"
 
 #include <cstdint>
-#include <memory>
 
 #include "RankingRun.h"
+#include "ResultsTable.h"
 #include "StopWords.h"
 #include "detail/WordExtraction.h"
 #include "detail/WordScanner.h"
@@ -162,16 +162,24 @@ void PiecewiseRanking::FillWithPhrases(ResultsTable& table, const ResultsSelecti
         return stopped[spelling] == 1;
     };
     // The phrases written: first picked and measured, their words copied
-    // in order, then joined into one buffer of their exact size.
+    // in order; then each is joined straight into its row.
+    struct WrittenPhrase {
+        std::size_t wordBytes;
+        std::int64_t count;
+    };
+    std::vector<WrittenPhrase> written;
     std::vector<std::uint32_t> writtenWords;
-    std::vector<std::int64_t> writtenCounts;
-    std::size_t bytes = 0;
+    // Sized once: grown step by step, they would reach beyond the memory
+    // the run was given at its start, into fresh pages.
+    const std::size_t most = std::min(ranked->size(), static_cast<std::size_t>(selection.top));
+    written.reserve(most);
+    writtenWords.reserve(most * length);
     // The phrases' records are read in no order: fetched some phrases
     // ahead, their cache misses overlap.
     constexpr std::size_t FetchAhead = 16;
     for (std::size_t i = 0; i < ranked->size(); ++i) {
         const RankedPhrase& phrase = (*ranked)[i];
-        if (phrase.count < selection.minCount || static_cast<std::uint64_t>(selection.top) <= writtenCounts.size())
+        if (phrase.count < selection.minCount || static_cast<std::uint64_t>(selection.top) <= written.size())
             break;
         if (i + FetchAhead < ranked->size())
             __builtin_prefetch(phrases_->Words((*ranked)[i + FetchAhead].latest).data());
@@ -179,29 +187,24 @@ void PiecewiseRanking::FillWithPhrases(ResultsTable& table, const ResultsSelecti
         if (!stopped.empty() && std::any_of(words.begin(), words.end(), isStopWord))
             continue;
         writtenWords.insert(writtenWords.end(), words.begin(), words.end());
-        writtenCounts.push_back(phrase.count);
-        bytes += words.size() - 1;  // the spaces
+        std::size_t bytes = words.size() - 1;  // the spaces
         for (const std::uint32_t word : words)
             bytes += counts_.SpellingText(word).size();
+        written.push_back({bytes, phrase.count});
     }
     ranked.reset();
     phrases_.reset();
-    const auto texts = std::make_unique_for_overwrite<char[]>(bytes);
-    std::vector<FrequencyTable::RankedWord> rows;
-    rows.reserve(writtenCounts.size());
-    char* out = texts.get();
     const std::uint32_t* word = writtenWords.data();
-    for (const std::int64_t count : writtenCounts) {
-        char* const begin = out;
+    const auto joinPhrase = [&](const WrittenPhrase&, char* out) {
         for (std::size_t i = 0; i < length; ++i, ++word) {
             if (i > 0)
                 *out++ = ' ';
             const std::string_view text = counts_.SpellingText(*word);
             out = std::copy(text.begin(), text.end(), out);
         }
-        rows.push_back({std::string_view(begin, static_cast<std::size_t>(out - begin)), count});
-    }
-    WriteRankedRows(table, rows);
+    };
+    WriteCaptions(table);
+    table.AppendRankedRows(written, joinPhrase);
 }
 
 }  // namespace lexitally

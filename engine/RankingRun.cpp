@@ -67,14 +67,14 @@ void FillResultsTable(ResultsTable& table, const FrequencyTable& counts, const C
     }
     if (static_cast<std::uint64_t>(selection.top) < ranked.size())
         ranked.resize(static_cast<std::size_t>(selection.top));
-    WriteRankedRows(table, ranked);
+    WriteCaptions(table);
+    table.AppendRankedRows(ranked);
 }
 
-void WriteRankedRows(ResultsTable& table, const std::vector<FrequencyTable::RankedWord>& rows)
+void WriteCaptions(ResultsTable& table)
 {
     table.SetRowCount(1);
     table.SetRow(0, "Word", "Frequency", "Rank");
-    table.AppendRankedRows(rows);
 }
 
 RankingRun::RankingRun(RankingHooks& hooks, const Collator& collator) : hooks_(hooks), collator_(collator) {}

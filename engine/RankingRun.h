@@ -19,8 +19,8 @@ class ResultsTable;
 // nothing leaves the header only. `selection` leaves words out.
 void FillResultsTable(ResultsTable& table, const detail::FrequencyTable& counts, const Collator& collator,
                       const ResultsSelection& selection = {});
-// The same from rows already ranked and selected.
-void WriteRankedRows(ResultsTable& table, const std::vector<detail::FrequencyTable::RankedWord>& rows);
+// Makes `table` the captions in row 0 alone, for the ranked rows to follow.
+void WriteCaptions(ResultsTable& table);
 
 // One ranking of the input text: counts its words, ranks them into the results
 // table and reports the word count, through its hooks.

@@ -237,10 +237,10 @@ void ResultsTable::Compact()
     ReleaseSpareRoom(cells_);
 }
 
-std::size_t ResultsTable::RankedRowBytes(std::string_view word, std::int64_t count, std::int64_t row)
+std::size_t ResultsTable::RankedRowBytes(std::size_t wordBytes, std::int64_t count, std::int64_t row)
 {
     // Decimal texts are at most 20 bytes: their lengths take one byte each.
-    return LengthBytes(word.size()) + word.size() + 1 + DecimalLength(count) + 1 + DecimalLength(row);
+    return LengthBytes(wordBytes) + wordBytes + 1 + DecimalLength(count) + 1 + DecimalLength(row);
 }
 
 ResultsTable::RankedRowWriter ResultsTable::StartRankedRows(std::int64_t rows, std::size_t bytes)
@@ -258,7 +258,7 @@ ResultsTable::RankedRowWriter ResultsTable::StartRankedRows(std::int64_t rows, s
     return writer;
 }
 
-void ResultsTable::AppendRankedRow(RankedRowWriter& writer, std::string_view word, std::int64_t count)
+char* ResultsTable::StartRankedRow(RankedRowWriter& writer, std::size_t wordBytes, std::int64_t count)
 {
     if (count != writer.countValue) {
         writer.countValue = count;
@@ -266,11 +266,15 @@ void ResultsTable::AppendRankedRow(RankedRowWriter& writer, std::string_view wor
     }
     char* out = writer.out;
     rows_.push_back(static_cast<std::uint64_t>(out - cells_.data()));
-    out = WriteLength(out, word.size());
+    out = WriteLength(out, wordBytes);
     *out++ = static_cast<char>(writer.countLength);
     *out++ = static_cast<char>(writer.rankLength);
-    std::memcpy(out, word.data(), word.size());
-    out += word.size();
+    return out;
+}
+
+void ResultsTable::EndRankedRow(RankedRowWriter& writer, char* wordEnd)
+{
+    char* out = wordEnd;
     std::memcpy(out, writer.count, writer.countLength);
     out += writer.countLength;
     std::memcpy(out, writer.rank, writer.rankLength);

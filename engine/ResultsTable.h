@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -47,16 +48,25 @@ public:
     template <class Entries>
     void AppendRankedRows(const Entries& entries)
     {
-        const std::int64_t first = RowCount();
-        std::int64_t row = first;
-        std::size_t bytes = 0;
-        for (const auto& entry : entries) {
+        for ([[maybe_unused]] const auto& entry : entries)
             assert(!IsCellByte(std::string_view(entry.word).data()) && "a word in this table's own cells");
-            bytes += RankedRowBytes(entry.word, entry.count, row++);
-        }
-        RankedRowWriter writer = StartRankedRows(row - first, bytes);
-        for (const auto& entry : entries)
-            AppendRankedRow(writer, entry.word, entry.count);
+        const auto wordBytes = [](const auto& entry) { return std::string_view(entry.word).size(); };
+        const auto writeWord = [](const auto& entry, char* out) {
+            const std::string_view word(entry.word);
+            std::memcpy(out, word.data(), word.size());
+        };
+        AppendRows(entries, wordBytes, writeWord);
+    }
+
+    // As above, for words that are not at hand as one text (a phrase, say,
+    // whose words lie apart): each entry has a `wordBytes` and a `count`, and
+    // writeWord(entry, out) writes its word, of wordBytes bytes, at `out`. The
+    // entries are written in order, each once.
+    template <class Entries, class WriteWord>
+    void AppendRankedRows(const Entries& entries, const WriteWord& writeWord)
+    {
+        const auto wordBytes = [](const auto& entry) { return entry.wordBytes; };
+        AppendRows(entries, wordBytes, writeWord);
     }
 
 private:
@@ -90,9 +100,29 @@ private:
         std::size_t countLength;
         std::int64_t countValue;
     };
-    static std::size_t RankedRowBytes(std::string_view word, std::int64_t count, std::int64_t row);
+    static std::size_t RankedRowBytes(std::size_t wordBytes, std::int64_t count, std::int64_t row);
     RankedRowWriter StartRankedRows(std::int64_t rows, std::size_t bytes);
-    void AppendRankedRow(RankedRowWriter& writer, std::string_view word, std::int64_t count);
+    // Starts a row: returns where its word's bytes go. EndRankedRow, given
+    // where they end, writes its count and rank.
+    char* StartRankedRow(RankedRowWriter& writer, std::size_t wordBytes, std::int64_t count);
+    void EndRankedRow(RankedRowWriter& writer, char* wordEnd);
+
+    template <class Entries, class WordBytes, class WriteWord>
+    void AppendRows(const Entries& entries, const WordBytes& wordBytes, const WriteWord& writeWord)
+    {
+        const std::int64_t first = RowCount();
+        std::int64_t row = first;
+        std::size_t bytes = 0;
+        for (const auto& entry : entries)
+            bytes += RankedRowBytes(wordBytes(entry), entry.count, row++);
+        RankedRowWriter writer = StartRankedRows(row - first, bytes);
+        for (const auto& entry : entries) {
+            const std::size_t size = wordBytes(entry);
+            char* const word = StartRankedRow(writer, size, entry.count);
+            writeWord(entry, word);
+            EndRankedRow(writer, word + size);
+        }
+    }
 
     // Per row, the offset in cells_ of its three cell lengths (LEB128), which
     // are followed by the cells' bytes. Offset 0 is a row of empty cells that
