@@ -131,9 +131,23 @@ private:
         for (std::uint32_t c = 0; c < keys_.size(); ++c)
             primaryRank_[c] = c == 0 ? 0 : primaryRank_[c - 1] + (PrimaryOf(c) != PrimaryOf(c - 1) ? 1 : 0);
         primaries_ = keys_.size() == 0 ? 0 : primaryRank_.back() + 1;
-        primaryKeys_.resize(primaries_);
+        std::vector<std::string_view> primaryKeys(primaries_);  // for each primary rank
         for (std::uint32_t c = 0; c < keys_.size(); ++c)
-            primaryKeys_[primaryRank_[c]] = PrimaryOf(c);
+            primaryKeys[primaryRank_[c]] = PrimaryOf(c);
+        // In key order, the keys that begin with a key follow it at once: the
+        // ranks whose keys begin with a rank's key end at its prefixEnd_. The
+        // ranks on the stack are those whose keys begin the current one.
+        prefixEnd_.resize(primaries_);
+        std::vector<std::uint32_t> open;
+        for (std::uint32_t p = 0; p < primaries_; ++p) {
+            while (!open.empty() && !primaryKeys[p].starts_with(primaryKeys[open.back()])) {
+                prefixEnd_[open.back()] = p - 1;
+                open.pop_back();
+            }
+            open.push_back(p);
+        }
+        for (const std::uint32_t p : open)
+            prefixEnd_[p] = static_cast<std::uint32_t>(primaries_ - 1);
     }
 
     // Whether every word's primary weights are above the space's. Equal
@@ -236,7 +250,7 @@ private:
             std::size_t to = from + 1;
             while (to < end) {
                 const std::uint32_t last = lastPrimaries_[to - start];
-                if (last != root && !primaryKeys_[last].starts_with(primaryKeys_[root]))
+                if (last < root || last > prefixEnd_[root])  // root's key does not begin last's
                     break;
                 if (!sameLead(order[from], order[to]))
                     break;
@@ -306,7 +320,7 @@ private:
     std::vector<std::uint32_t> representative_;  // for each class, a spelling of it
     std::vector<std::uint32_t> primaryRank_;     // for each class
     std::size_t primaries_ = 0;                  // the number of distinct primary ranks
-    std::vector<std::string_view> primaryKeys_;  // for each primary rank, the primary part of its keys
+    std::vector<std::uint32_t> prefixEnd_;       // for each primary rank
     mutable std::vector<std::uint32_t> lastPrimaries_;
     std::vector<Group> groups_;
     std::vector<std::uint32_t> ranks_;  // for each group, the primary ranks of its words
