@@ -19,9 +19,10 @@ std::size_t SlotsFor(std::int64_t words)
 
 }  // namespace
 
-PhraseTable::PhraseTable(std::size_t length, std::int64_t expectedWords)
+PhraseTable::PhraseTable(std::size_t length, std::int64_t expectedWords, std::uint64_t narrowPhrases)
     : length_(length),
-      stride_(length + 4),
+      narrowPhrases_(narrowPhrases),
+      stride_(length + 2),
       mask_(SlotsFor(expectedWords) - 1),
       records_((mask_ + 1) * stride_, 0),
       window_(PhrasesPerBatch + length - 1)
@@ -36,6 +37,8 @@ void PhraseTable::RecordBatch()
         hashes[i] = Hash(&window_[i]);
         __builtin_prefetch(&records_[(hashes[i] & mask_) * stride_], 1);
     }
+    if (!wide_ && sequence_ + batched_ > narrowPhrases_)
+        Widen();
     for (std::size_t i = 0; i < batched_; ++i)
         RecordOne(&window_[i], hashes[i], ++sequence_);
     // The last length - 1 words begin the next phrase.
@@ -56,7 +59,7 @@ void PhraseTable::RecordOne(const std::uint32_t* words, std::uint64_t hash, std:
 {
     for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
         std::uint32_t* record = &records_[slot * stride_];
-        const std::uint64_t count = Load(record + length_);
+        const std::uint64_t count = CountOf(record);
         if (count == 0) {
             if (4 * (phrases_ + 1) > 3 * (mask_ + 1)) {  // three quarters full
                 Grow();
@@ -64,8 +67,7 @@ void PhraseTable::RecordOne(const std::uint32_t* words, std::uint64_t hash, std:
                 return;
             }
             std::memcpy(record, words, length_ * sizeof *words);
-            Store(record + length_, 1);
-            Store(record + length_ + 2, sequence);
+            SetCountAndSequence(record, 1, sequence);
             ++phrases_;
             return;
         }
@@ -74,35 +76,47 @@ void PhraseTable::RecordOne(const std::uint32_t* words, std::uint64_t hash, std:
         while (same < length_ && record[same] == words[same])
             ++same;
         if (same == length_) {
-            assert(sequence > Load(record + length_ + 2));
-            Store(record + length_, count + 1);
-            Store(record + length_ + 2, sequence);
+            assert(sequence > SequenceOf(record));
+            SetCountAndSequence(record, count + 1, sequence);
             return;
         }
     }
 }
 
-void PhraseTable::Grow()
+// Moves the records into a table of `slots` slots, their fields `wide` or not.
+void PhraseTable::Rebuild(std::size_t slots, bool wide)
 {
-    std::vector<std::uint32_t> old(2 * records_.size(), 0);
+    const bool wasWide = wide_;
+    const std::size_t oldStride = stride_;
+    stride_ = length_ + (wide ? 4 : 2);
+    std::vector<std::uint32_t> old(slots * stride_, 0);
     old.swap(records_);
-    mask_ = 2 * mask_ + 1;
-    for (std::size_t at = 0; at < old.size(); at += stride_) {
-        if (Load(&old[at + length_]) == 0)
+    mask_ = slots - 1;
+    for (std::size_t at = 0; at < old.size(); at += oldStride) {
+        const std::uint64_t count = Field(&old[at], 0, wasWide);
+        if (count == 0)
             continue;
         std::size_t slot = Hash(&old[at]) & mask_;
-        while (Load(&records_[slot * stride_ + length_]) != 0)
+        while (Field(&records_[slot * stride_], 0, wide) != 0)
             slot = (slot + 1) & mask_;
-        std::copy_n(&old[at], stride_, &records_[slot * stride_]);
+        std::uint32_t* record = &records_[slot * stride_];
+        std::copy_n(&old[at], length_, record);
+        SetField(record, 0, count, wide);
+        SetField(record, 1, Field(&old[at], 1, wasWide), wide);
     }
+    wide_ = wide;
 }
+
+void PhraseTable::Grow() { Rebuild(2 * (mask_ + 1), wide_); }
+
+void PhraseTable::Widen() { Rebuild(mask_ + 1, true); }
 
 void PhraseTable::FinishCounting()
 {
     EndRun();
     std::size_t packed = 0;
     for (std::size_t at = 0; at < records_.size(); at += stride_) {
-        if (Load(&records_[at + length_]) == 0)
+        if (CountOf(&records_[at]) == 0)
             continue;
         if (at != packed)
             std::copy_n(&records_[at], stride_, &records_[packed]);

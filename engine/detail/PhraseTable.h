@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -16,12 +17,17 @@ namespace lexitally::detail {
 //
 // Records lie in the lookup table itself, so that a lookup touches one place
 // in memory: distinct phrases are many, and most lookups miss the caches.
+// For the same reason a record is as small as the text allows: its count and
+// latest occurrence take 32 bits each until a text has more phrases than 32
+// bits can number (billions of words), and 64 bits from then on.
 class PhraseTable {
 public:
     // `length`: the number of words of every phrase, 2 or more.
     // `expectedWords`, the number of words about to be counted, sizes the
-    // table.
-    explicit PhraseTable(std::size_t length, std::int64_t expectedWords = 0);
+    // table. Past `narrowPhrases` phrases, the records widen (a parameter so
+    // that a test need not count billions).
+    explicit PhraseTable(std::size_t length, std::int64_t expectedWords = 0,
+                         std::uint64_t narrowPhrases = std::numeric_limits<std::uint32_t>::max());
 
     // The next word of the text: the number of its spelling. Once there are
     // `length` words since the start or the last EndRun(), each word ends a
@@ -52,9 +58,14 @@ public:
     }
     std::int64_t Occurrences(std::size_t k) const
     {
-        return static_cast<std::int64_t>(Load(&records_[k * stride_ + length_]));
+        assert(finished_);
+        return static_cast<std::int64_t>(CountOf(&records_[k * stride_]));
     }
-    std::uint64_t LastSequence(std::size_t k) const { return Load(&records_[k * stride_ + length_ + 2]); }
+    std::uint64_t LastSequence(std::size_t k) const
+    {
+        assert(finished_);
+        return SequenceOf(&records_[k * stride_]);
+    }
 
 private:
     std::uint64_t Hash(const std::uint32_t* words) const
@@ -66,6 +77,27 @@ private:
         hash ^= hash >> 32;
         hash *= 0xD6E8FEB86659FD93u;
         return hash ^ hash >> 32;
+    }
+    // After a record's words: field 0 its count, field 1 its latest
+    // occurrence, each one word wide or two. The width is the same for a
+    // whole text, so its branch costs little.
+    std::uint64_t Field(const std::uint32_t* record, std::size_t field, bool wide) const
+    {
+        return wide ? Load(record + length_ + 2 * field) : record[length_ + field];
+    }
+    void SetField(std::uint32_t* record, std::size_t field, std::uint64_t value, bool wide) const
+    {
+        if (wide)
+            Store(record + length_ + 2 * field, value);
+        else
+            record[length_ + field] = static_cast<std::uint32_t>(value);
+    }
+    std::uint64_t CountOf(const std::uint32_t* record) const { return Field(record, 0, wide_); }
+    std::uint64_t SequenceOf(const std::uint32_t* record) const { return Field(record, 1, wide_); }
+    void SetCountAndSequence(std::uint32_t* record, std::uint64_t count, std::uint64_t sequence) const
+    {
+        SetField(record, 0, count, wide_);
+        SetField(record, 1, sequence, wide_);
     }
     static std::uint64_t Load(const std::uint32_t* at)
     {
@@ -82,9 +114,13 @@ private:
     // phrases stay.
     void RecordBatch();
     void RecordOne(const std::uint32_t* words, std::uint64_t hash, std::uint64_t sequence);
+    void Rebuild(std::size_t slots, bool wide);
     void Grow();
+    void Widen();
 
     std::size_t length_;
+    std::uint64_t narrowPhrases_;
+    bool wide_ = false;
     std::size_t stride_;  // a record: the words, the count, the latest occurrence's number
     std::size_t mask_;
     std::size_t phrases_ = 0;
