@@ -82,7 +82,7 @@ public:
         if (!AllAboveSpace())
             return std::nullopt;
         GroupPhrases();
-        std::vector<std::uint32_t> order = ByCountAndPrimaries();
+        std::vector<std::uint32_t> order = ByCount();
         std::vector<RankedPhrase> ranked;
         ranked.reserve(order.size());
         for (std::size_t start = 0; start < order.size();) {
@@ -104,10 +104,6 @@ private:
         std::uint32_t latest;  // the phrase met last
     };
 
-    std::uint32_t ClassOfWord(std::uint32_t group, std::size_t i) const
-    {
-        return classOf_[phrases_.Words(groups_[group].latest)[i]];
-    }
     std::uint32_t PrimaryRank(std::uint32_t group, std::size_t i) const { return ranks_[group * length_ + i]; }
     std::string_view PrimaryOf(std::uint32_t wordClass) const
     {
@@ -169,52 +165,71 @@ private:
         return true;
     }
 
-    // Phrases whose words are of the same classes, one by one, are one: the
-    // tuples of classes, sorted, bring them together.
+    // Phrases whose words are of the same classes, one by one, are one. The
+    // phrases sorted by the primary ranks of their words stand in runs of
+    // equal ranks, each run holding whole groups (a class has one primary
+    // rank); sorted by their classes, a run's groups come together. The
+    // groups are then in the order of their primary ranks.
     void GroupPhrases()
     {
         const std::size_t count = phrases_.PhraseCount();
+        const auto primaryAt = [&](std::uint32_t p, std::size_t i) {
+            return primaryRank_[classOf_[phrases_.Words(p)[i]]];
+        };
         std::vector<std::uint32_t> order(count);
         std::iota(order.begin(), order.end(), 0u);
-        const bool spellingsAreWords = keys_.size() == words_.SpellingCount();
-        if (!spellingsAreWords)
-            for (std::size_t i = length_; i-- > 0;)
-                CountingSort(order, keys_.size(), [&](std::uint32_t p) { return classOf_[phrases_.Words(p)[i]]; });
-        groups_.reserve(count);
-        const auto sameClasses = [&](std::uint32_t a, std::uint32_t b) {
-            const std::span<const std::uint32_t> x = phrases_.Words(a), y = phrases_.Words(b);
+        for (std::size_t i = length_; i-- > 0;)
+            CountingSort(order, primaries_, [&](std::uint32_t p) { return primaryAt(p, i); });
+        const auto samePrimaries = [&](std::uint32_t a, std::uint32_t b) {
             for (std::size_t i = 0; i < length_; ++i)
-                if (classOf_[x[i]] != classOf_[y[i]])
+                if (primaryAt(a, i) != primaryAt(b, i))
                     return false;
             return true;
         };
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t p = order[i];
-            if (!spellingsAreWords && i > 0 && sameClasses(order[i - 1], p)) {
-                Group& group = groups_.back();
-                group.count += phrases_.Occurrences(p);
-                if (phrases_.LastSequence(p) > phrases_.LastSequence(group.latest))
-                    group.latest = p;
-                continue;
+        // The order of the classes of two phrases, word by word: <0, 0, >0.
+        const auto compareClasses = [&](std::uint32_t a, std::uint32_t b) {
+            const std::span<const std::uint32_t> x = phrases_.Words(a), y = phrases_.Words(b);
+            for (std::size_t i = 0; i < length_; ++i)
+                if (classOf_[x[i]] != classOf_[y[i]])
+                    return classOf_[x[i]] < classOf_[y[i]] ? -1 : 1;
+            return 0;
+        };
+        const auto classesBefore = [&](std::uint32_t a, std::uint32_t b) { return compareClasses(a, b) < 0; };
+        // Every class has a spelling of its own: phrases of the same classes
+        // would be the same phrase, so no two are one.
+        const bool spellingsAreWords = keys_.size() == words_.SpellingCount();
+        groups_.reserve(count);
+        ranks_.reserve(count * length_);
+        for (std::size_t start = 0; start < count;) {
+            std::size_t end = start + 1;
+            while (end < count && samePrimaries(order[start], order[end]))
+                ++end;
+            if (!spellingsAreWords && end - start > 1)
+                std::sort(order.begin() + static_cast<std::ptrdiff_t>(start),
+                          order.begin() + static_cast<std::ptrdiff_t>(end), classesBefore);
+            for (std::size_t i = start; i < end; ++i) {
+                const std::uint32_t p = order[i];
+                if (i > start && !spellingsAreWords && compareClasses(order[i - 1], p) == 0) {
+                    Group& group = groups_.back();
+                    group.count += phrases_.Occurrences(p);
+                    if (phrases_.LastSequence(p) > phrases_.LastSequence(group.latest))
+                        group.latest = p;
+                    continue;
+                }
+                groups_.push_back({phrases_.Occurrences(p), p});
+                for (std::size_t w = 0; w < length_; ++w)
+                    ranks_.push_back(primaryAt(p, w));
             }
-            groups_.push_back({phrases_.Occurrences(p), p});
+            start = end;
         }
     }
 
-    // The groups by count descending, and among equal counts by the primary
-    // ranks of their words, one after the other.
-    std::vector<std::uint32_t> ByCountAndPrimaries()
+    // The groups by count descending; among equal counts they stay in the
+    // order of their primary ranks.
+    std::vector<std::uint32_t> ByCount() const
     {
-        // Each group's primary ranks side by side, read from the tables once:
-        // the sorts below read them in no order.
-        ranks_.resize(groups_.size() * length_);
-        for (std::uint32_t g = 0; g < groups_.size(); ++g)
-            for (std::size_t i = 0; i < length_; ++i)
-                ranks_[g * length_ + i] = primaryRank_[ClassOfWord(g, i)];
         std::vector<std::uint32_t> order(groups_.size());
         std::iota(order.begin(), order.end(), 0u);
-        for (std::size_t i = length_; i-- > 0;)
-            CountingSort(order, primaries_, [&](std::uint32_t g) { return PrimaryRank(g, i); });
         // Most counts are small: those go by a counting sort, the few large
         // ones by a stable sort in front of them.
         constexpr std::int64_t Small = 1024;
