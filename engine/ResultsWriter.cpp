@@ -35,7 +35,7 @@ void SaveResults(const ResultsTable& table, const std::string& fileName, Results
 
 ResultsWriter::ResultsWriter(int fd, ResultsFormat format) : fd_(fd), format_(format)
 {
-    buffer_.reserve(WriteChunk + 1024);
+    buffer_ = std::make_unique_for_overwrite<char[]>(WriteChunk);
 }
 
 void ResultsWriter::Write(const ResultsTable& table)
@@ -61,20 +61,19 @@ void ResultsWriter::Write(const ResultsTable& table)
 
 void ResultsWriter::PutBeyondBuffer(std::string_view piece)
 {
+    Flush();
     if (piece.size() >= WriteChunk) {
-        Flush();
         WriteAll(fd_, piece);
         return;
     }
-    buffer_.append(piece);
-    if (buffer_.size() >= WriteChunk)
-        Flush();
+    std::memcpy(buffer_.get(), piece.data(), piece.size());
+    used_ = piece.size();
 }
 
 void ResultsWriter::Flush()
 {
-    WriteAll(fd_, buffer_);
-    buffer_.clear();
+    WriteAll(fd_, std::string_view(buffer_.get(), used_));
+    used_ = 0;
 }
 
 // Rows `first` onwards, their cells as they stand: a word holds no TAB, CR

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,8 +42,9 @@ private:
     // that fit the buffer are copied here, without a call.
     void Put(std::string_view piece)
     {
-        if (buffer_.size() + piece.size() < WriteChunk) {
-            buffer_.append(piece);
+        if (used_ + piece.size() < WriteChunk) {
+            std::memcpy(buffer_.get() + used_, piece.data(), piece.size());
+            used_ += piece.size();
             return;
         }
         PutBeyondBuffer(piece);
@@ -53,7 +56,8 @@ private:
 
     int fd_;
     ResultsFormat format_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;  // WriteChunk bytes, of which used_ hold lines
+    std::size_t used_ = 0;
 };
 
 }  // namespace lexitally
