@@ -40,8 +40,8 @@ void PrepareHeapForText(std::size_t expectedBytes, std::size_t phraseLength)
     // The reach is taken from the heap, asked for in huge pages and
     // populated in one call, and given back to the heap for the run's tables.
     // Phrases are more distinct than words, and each is several words long:
-    // three times the reach for words (on en-5mb, --ngrams=2 in 0.82x the
-    // wall time of twice that reach, 11 pairs). Longer phrases take more,
+    // three times the reach for words (on en-5mb, --ngrams=2 in 0.90x the
+    // wall time of twice that reach, 31 pairs). Longer phrases take more,
     // but more reach would be memory that their run may not need.
     const std::size_t factor = phraseLength > 1 ? 3 : 1;
     const std::size_t reach = std::min(factor * ReachPerTextByte * expectedBytes, factor * MaximumReach);
