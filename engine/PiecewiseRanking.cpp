@@ -187,21 +187,14 @@ void PiecewiseRanking::FillWithPhrases(ResultsTable& table, const ResultsSelecti
         if (!stopped.empty() && std::any_of(words.begin(), words.end(), isStopWord))
             continue;
         writtenWords.insert(writtenWords.end(), words.begin(), words.end());
-        std::size_t bytes = words.size() - 1;  // the spaces
-        for (const std::uint32_t word : words)
-            bytes += counts_.SpellingText(word).size();
-        written.push_back({bytes, phrase.count});
+        written.push_back({PhraseTextBytes(counts_, words), phrase.count});
     }
     ranked.reset();
     phrases_.reset();
-    const std::uint32_t* word = writtenWords.data();
+    const std::uint32_t* words = writtenWords.data();  // of the next phrase
     const auto joinPhrase = [&](const WrittenPhrase&, char* out) {
-        for (std::size_t i = 0; i < length; ++i, ++word) {
-            if (i > 0)
-                *out++ = ' ';
-            const std::string_view text = counts_.SpellingText(*word);
-            out = std::copy(text.begin(), text.end(), out);
-        }
+        WritePhraseText(counts_, {words, length}, out);
+        words += length;
     };
     WriteCaptions(table);
     table.AppendRankedRows(written, joinPhrase);

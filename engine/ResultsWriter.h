@@ -39,7 +39,7 @@ private:
     void WriteJson(const ResultsTable& table);
 
     // Most pieces are a few bytes, and a results file has millions: those
-    // that fit the buffer are copied here, without a call.
+    // that fit the buffer are copied in here, the rest go out of line.
     void Put(std::string_view piece)
     {
         if (used_ + piece.size() < WriteChunk) {

@@ -11,11 +11,28 @@ namespace lexitally::detail {
 
 void AppendPhraseText(const FrequencyTable& words, std::span<const std::uint32_t> spellings, std::string& into)
 {
+    const std::size_t start = into.size();
+    into.resize(start + PhraseTextBytes(words, spellings));
+    WritePhraseText(words, spellings, into.data() + start);
+}
+
+std::size_t PhraseTextBytes(const FrequencyTable& words, std::span<const std::uint32_t> spellings)
+{
+    std::size_t bytes = spellings.size() - 1;  // the spaces
+    for (const std::uint32_t spelling : spellings)
+        bytes += words.SpellingText(spelling).size();
+    return bytes;
+}
+
+char* WritePhraseText(const FrequencyTable& words, std::span<const std::uint32_t> spellings, char* out)
+{
     for (std::size_t i = 0; i < spellings.size(); ++i) {
         if (i > 0)
-            into += ' ';
-        into += words.SpellingText(spellings[i]);
+            *out++ = ' ';
+        const std::string_view text = words.SpellingText(spellings[i]);
+        out = std::copy(text.begin(), text.end(), out);
     }
+    return out;
 }
 
 SpaceWeightsLookup::SpaceWeightsLookup(const Collator& collator) : own_(collator.Clone())

@@ -18,6 +18,10 @@ namespace lexitally::detail {
 // Appends the text of the phrase of `spellings`: their texts in `words`,
 // joined by single spaces.
 void AppendPhraseText(const FrequencyTable& words, std::span<const std::uint32_t> spellings, std::string& into);
+// The same text's length, and the same text written at `out`: returns where
+// it ends.
+std::size_t PhraseTextBytes(const FrequencyTable& words, std::span<const std::uint32_t> spellings);
+char* WritePhraseText(const FrequencyTable& words, std::span<const std::uint32_t> spellings, char* out);
 
 // The collation's part of what ordering phrases by their words needs.
 struct SpaceWeights {
