@@ -26,7 +26,10 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends is what dpkg-shlibdeps finds the installed programs linked to.
+# Depends is what dpkg-shlibdeps finds the installed programs linked to, and
+# ICU's libraries, which lexitally-rank loads when a text first needs them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+string(REGEX MATCH "^[0-9]+" icu_major "${ICU_VERSION}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libicu${icu_major}")
 
 include(CPack)

@@ -1,7 +1,9 @@
 #include "Collator.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -320,13 +322,54 @@ std::uint32_t FirstPrimary(const UCollator* collator, std::u16string_view text)
 
 void Collator::Closer::operator()(UCollator* collator) const { ucol_close(collator); }
 
+namespace {
+
+// The root collation's order of the ASCII characters that have a weight: each
+// has a primary weight of its own, but a capital letter shares its small
+// letter's. The other control characters have no weight at all.
+constexpr std::string_view RootAsciiOrder =
+    "\t\n\v\f\r _-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$0123456789abcdefghijklmnopqrstuvwxyz";
+
+// Classes as ComputeAsciiClasses() numbers them: the characters' places in
+// that order, from 1.
+constexpr std::array<std::uint8_t, 256> RootAsciiClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (unsigned c = 0; c <= LastAscii; ++c)
+        classes[c] = Collator::IgnorableAscii;
+    for (std::size_t i = 0; i < RootAsciiOrder.size(); ++i) {
+        const auto c = static_cast<unsigned char>(RootAsciiOrder[i]);
+        classes[c] = static_cast<std::uint8_t>(i + 1);
+        if (c >= 'a' && c <= 'z')
+            classes[c - 'a' + 'A'] = classes[c];
+    }
+    return classes;
+}();
+
+}  // namespace
+
 Collator::Collator(std::string_view locale) : localeId_(IcuLocaleId(locale))
 {
-    UErrorCode status = U_ZERO_ERROR;
-    collator_.reset(ucol_open(localeId_.c_str(), &status));
-    ThrowIfFailed(status);
-    ucol_setStrength(collator_.get(), UCOL_SECONDARY);
+    // The root collation's ASCII classes are known without ICU, so a text of
+    // ASCII words is ranked without loading ICU at all.
+    if (localeId_.empty()) {
+        asciiClasses_ = RootAsciiClasses;
+        return;
+    }
+    Icu();
     ComputeAsciiClasses();
+}
+
+const UCollator* Collator::Icu() const
+{
+    std::call_once(opened_, [this] {
+        if (collator_ != nullptr)
+            return;  // a clone's
+        UErrorCode status = U_ZERO_ERROR;
+        collator_.reset(ucol_open(localeId_.c_str(), &status));
+        ThrowIfFailed(status);
+        ucol_setStrength(collator_.get(), UCOL_SECONDARY);
+    });
+    return collator_.get();
 }
 
 namespace {
@@ -375,7 +418,7 @@ bool AsciiCharactersStandAlone(const UCollator* collator)
 
 void Collator::ComputeAsciiClasses()
 {
-    if (!AsciiCharactersStandAlone(collator_.get()))
+    if (!AsciiCharactersStandAlone(Icu()))
         return;
 
     // One primary weight each, all with the same secondary weight, or no
@@ -419,12 +462,12 @@ Collator::~Collator() = default;
 bool Collator::SpaceSeparatesWords() const
 {
     UErrorCode status = U_ZERO_ERROR;
-    if (ucol_getAttribute(collator_.get(), UCOL_ALTERNATE_HANDLING, &status) != UCOL_NON_IGNORABLE ||
-        U_FAILURE(status) || SpacePrimary() == 0)
+    if (ucol_getAttribute(Icu(), UCOL_ALTERNATE_HANDLING, &status) != UCOL_NON_IGNORABLE || U_FAILURE(status) ||
+        SpacePrimary() == 0)
         return false;
     // Context rules are listed with the contractions, their context first.
     USet* contractions = uset_openEmpty();
-    ucol_getContractionsAndExpansions(collator_.get(), contractions, nullptr, true, &status);
+    ucol_getContractionsAndExpansions(Icu(), contractions, nullptr, true, &status);
     bool separates = U_SUCCESS(status);
     const int32_t items = separates ? uset_getItemCount(contractions) : 0;
     std::vector<UChar> string;
@@ -444,14 +487,14 @@ bool Collator::SpaceSeparatesWords() const
     return separates;
 }
 
-std::uint32_t Collator::SpacePrimary() const { return FirstPrimary(collator_.get(), u" "); }
+std::uint32_t Collator::SpacePrimary() const { return FirstPrimary(Icu(), u" "); }
 
 bool Collator::PrimariesAbove(std::string_view text, std::uint32_t primary) const
 {
     thread_local std::vector<UChar> utf16;
     ToUtf16(text, utf16);
     bool above = true;
-    VisitElements(collator_.get(), std::u16string_view(utf16.data(), utf16.size()), [&](uint32_t element) {
+    VisitElements(Icu(), std::u16string_view(utf16.data(), utf16.size()), [&](uint32_t element) {
         const auto own = static_cast<std::uint32_t>(ucol_primaryOrder(static_cast<int32_t>(element)));
         // Compared by their upper 16 bits, a weight that shares them with
         // `primary` counts as not above it.
@@ -463,9 +506,11 @@ bool Collator::PrimariesAbove(std::string_view text, std::uint32_t primary) cons
 
 std::unique_ptr<Collator> Collator::Clone() const
 {
+    if (localeId_.empty() && collator_ == nullptr)
+        return std::make_unique<Collator>("");  // opens ICU's collator when it needs one, as this does
     std::unique_ptr<Collator> clone(new Collator());
     UErrorCode status = U_ZERO_ERROR;
-    clone->collator_.reset(ucol_clone(collator_.get(), &status));
+    clone->collator_.reset(ucol_clone(Icu(), &status));
     ThrowIfFailed(status);
     clone->localeId_ = localeId_;
     clone->asciiClasses_ = asciiClasses_;
@@ -477,13 +522,13 @@ int Collator::Compare(std::string_view a, std::string_view b) const
     UErrorCode status = U_ZERO_ERROR;
     UCollationResult result = UCOL_EQUAL;
     if (IsWellFormed(a) && IsWellFormed(b)) {
-        result = ucol_strcollUTF8(collator_.get(), a.data(), static_cast<int32_t>(a.size()), b.data(),
+        result = ucol_strcollUTF8(Icu(), a.data(), static_cast<int32_t>(a.size()), b.data(),
                                   static_cast<int32_t>(b.size()), &status);
     } else {
         // ICU's UTF-8 comparison would read every ill-formed sequence as U+FFFD.
         UCharIterator first = EscapingIterator(a);
         UCharIterator second = EscapingIterator(b);
-        result = ucol_strcollIter(collator_.get(), &first, &second, &status);
+        result = ucol_strcollIter(Icu(), &first, &second, &status);
     }
     ThrowIfFailed(status);
     return result == UCOL_LESS ? -1 : result == UCOL_EQUAL ? 0 : 1;
@@ -499,8 +544,7 @@ void Collator::AppendSortKey(std::string_view text, std::string& key) const
     constexpr std::size_t LongText = 64 * 1024;
     std::size_t capacity = 3 * utf16.size() + 16;
     if (utf16.size() > LongText) {
-        const int32_t needed =
-            ucol_getSortKey(collator_.get(), utf16.data(), static_cast<int32_t>(utf16.size()), nullptr, 0);
+        const int32_t needed = ucol_getSortKey(Icu(), utf16.data(), static_cast<int32_t>(utf16.size()), nullptr, 0);
         if (needed <= 0)
             throw Exception("Collation failed");
         capacity = static_cast<std::size_t>(needed);
@@ -508,7 +552,7 @@ void Collator::AppendSortKey(std::string_view text, std::string& key) const
     for (;;) {
         key.resize(start + capacity);
         const int32_t needed =
-            ucol_getSortKey(collator_.get(), utf16.data(), static_cast<int32_t>(utf16.size()),
+            ucol_getSortKey(Icu(), utf16.data(), static_cast<int32_t>(utf16.size()),
                             reinterpret_cast<uint8_t*>(key.data() + start), static_cast<int32_t>(capacity));
         if (needed <= 0)
             throw Exception("Collation failed");

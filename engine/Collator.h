@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -138,8 +139,12 @@ private:
     };
     Collator() = default;
     void ComputeAsciiClasses();
+    // ICU's collator, opened on first use: a text of ASCII words in the root
+    // collation never needs it.
+    const UCollator* Icu() const;
 
-    std::unique_ptr<UCollator, Closer> collator_;
+    mutable std::unique_ptr<UCollator, Closer> collator_;
+    mutable std::once_flag opened_;
     std::string localeId_;
     std::array<std::uint8_t, 256> asciiClasses_{};
 };

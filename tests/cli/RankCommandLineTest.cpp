@@ -627,6 +627,36 @@ TEST_F(RankCommandLine, QuotesNamesInMessages)
     }
 }
 
+// ICU is loaded only for a text that needs it; a text of ASCII words in the
+// root collation is ranked by its built-in classes (the latest spelling of a
+// word is the one shown). The dynamic loader's
+// report (LD_DEBUG) shows which libraries a run loaded.
+TEST_F(RankCommandLine, LoadsIcuOnlyForTextsThatNeedIt)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        bool needsIcu;
+        std::string firstRow;
+    };
+    const Case cases[] = {
+        {{}, "b a B, c-d!\r\n", false, "B\t\t2\t\t1"},
+        {{}, "b a B caf\xC3\xA9", true, "B\t\t2\t\t1"},
+        {{}, "b a B x\xFF", true, "B\t\t2\t\t1"},
+        {{"--locale", "de_DE"}, "b a B", true, "B\t\t2\t\t1"},
+        {{"--word-rule=unicode"}, "b a B", true, "B\t\t2\t\t1"},
+        {{"--encoding=ISO-8859-1"}, "b a B", true, "B\t\t2\t\t1"},
+    };
+    const std::string captions = "Word\t\tFrequency\t\tRank\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input + (c.args.empty() ? "" : " " + c.args.back()));
+        const Outcome outcome = Run({.args = c.args, .input = c.input, .environment = {"LD_DEBUG=files"}});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out.substr(0, captions.size() + c.firstRow.size() + 2), captions + c.firstRow + "\r\n");
+        EXPECT_EQ(outcome.err.find("libicui18n") != std::string::npos, c.needsIcu) << outcome.err;
+    }
+}
+
 TEST_F(RankCommandLine, KeepsWordsApartThatDifferInBytesThatAreNotUtf8)
 {
     // Listed most frequent first, ties in reverse order of their bytes.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -49,6 +50,26 @@ TEST(Collator, PosixLocalesUseTheRootOrderNotBytes)
         EXPECT_LT(collator.Compare("apple", "Banana"), 0);  // byte order would put B first
     }
     EXPECT_EQ(Collator("en_US.UTF-8@euro").LocaleId(), "en_US");
+}
+
+// The root collation's ASCII classes are built in; "root" names the same
+// collation to ICU, whose classes are worked out from its sort keys.
+TEST(Collator, BuiltInRootAsciiClassesAreIcus)
+{
+    const Collator builtIn("C.UTF-8");
+    const Collator icu("root");
+    ASSERT_TRUE(icu.HasAsciiClasses());
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        EXPECT_EQ(builtIn.AsciiClass(static_cast<unsigned char>(byte)),
+                  icu.AsciiClass(static_cast<unsigned char>(byte)));
+    }
+    // ICU's collator is opened when a text first needs it, in a clone too.
+    const std::string word = "\xC3\xA9t\xC3\xA9";  // été
+    const std::unique_ptr<Collator> clone = Collator("C").Clone();
+    EXPECT_EQ(clone->SortKey(word), icu.SortKey(word));
+    EXPECT_EQ(builtIn.SortKey(word), icu.SortKey(word));
+    EXPECT_EQ(builtIn.Clone()->SortKey(word), icu.SortKey(word));
 }
 
 TEST(Collator, UserLocaleFollowsTheEnvironment)

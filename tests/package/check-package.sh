@@ -54,6 +54,17 @@ for program in usr/bin/lexitally usr/bin/lexitally-rank; do
   done
 done
 
+# lexitally-rank loads ICU itself when a text needs it, so no NEEDED entry
+# names the library: its name is in the program.
+loaded=$(strings -a "$root/usr/bin/lexitally-rank" | grep -m 1 '^libicui18n\.so\.[0-9]*$' || true)
+if [ -z "$loaded" ]; then
+  fail "lexitally-rank names no ICU library to load"
+else
+  owner=$(dpkg-query -S "*/$multiarch/$loaded" 2>/dev/null | sed -n 's/^\([^:,]*\).*/\1/p' | head -n 1)
+  awk -v RS=', *' -v owner="$owner" '$1 == owner { found = 1 } END { exit !found }' <<<"$depends" ||
+    fail "lexitally-rank loads $loaded from ${owner:-no installed package}, which Depends does not name"
+fi
+
 # Files: one desktop entry, with an AppStream entry of the same name.
 for path in \
     usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml \
