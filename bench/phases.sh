@@ -17,6 +17,7 @@
 #              main thread; `2nd thread` is the sort keys made beside it)
 #   table      filling the results table
 #   writing    writing the results
+#   unknown    samples whose call stack perf could not follow back to a phase
 # Environment: LEXITALLY_RANK (default build/cli/lexitally-rank, a build with
 # debugging information), CORPORA (default bench/corpora), RUNS.
 set -euo pipefail
@@ -63,7 +64,8 @@ MARKS = [
     ("checking", ["Utf8Validator", "TextDecoder", "TextDecoding"]),
     ("reading", ["JoinedInput", "libc_read"]),
 ]
-PHASES = ["start-up", "heap", "ICU", "reading", "checking", "counting", "ordering", "2nd thread", "table", "writing"]
+PHASES = ["start-up", "heap", "ICU", "reading", "checking", "counting", "ordering", "2nd thread", "table", "writing",
+          "unknown"]
 
 def samples(path):
     head, frames = None, []
@@ -92,7 +94,10 @@ def phase(head, frames):
         for name, marks in MARKS:
             if any(m in f for m in marks):
                 return name
-    return "start-up"
+    # What runs before main or after it returns, and loading the program.
+    if any(m in f for f in frames for m in ("_start", "_dl_", "execve", "exit", "main")):
+        return "start-up"
+    return "unknown"
 
 def wall(cmd):
     times = []
