@@ -46,10 +46,11 @@ public:
     // For texts of plain ASCII the collation usually reduces to comparing
     // bytes through a table: every ASCII character then has one collation
     // element or none at all, letters differing only in case share it, and
-    // no contraction or expansion joins in. When the
-    // locale behaves so (checked once, here), AsciiClass() gives each such
-    // byte a class: two strings of them compare as their class sequences do,
-    // lexicographically, and are equal exactly when those are equal.
+    // no contraction or expansion joins in. When the locale behaves so
+    // (checked once, here; known for the root collation), AsciiClass() gives
+    // each such byte a class: two strings of them compare as their class
+    // sequences do, lexicographically, and are equal exactly when those are
+    // equal.
     // Class 0 marks a byte outside that scheme, or every byte when the
     // locale does not behave so; IgnorableAscii a byte with no weight at
     // all, to be left out of the sequence.
