@@ -46,7 +46,7 @@ for name in "${names[@]}"; do
 done
 
 python3 - "$rank" "$corpora" "$scratch" "$runs" "${names[@]}" <<'EOF'
-import statistics, subprocess, sys, time
+import os, statistics, subprocess, sys, time
 
 rank, corpora, scratch, runs, names = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5:]
 RATE = 4000  # samples per second of CPU time, as recorded
@@ -85,7 +85,7 @@ def samples(path):
 def phase(head, frames):
     comm, pid_tid = head[0], head[1]
     pid, tid = pid_tid.split("/") if "/" in pid_tid else (pid_tid, pid_tid)
-    if comm != "lexitally-rank":
+    if comm != os.path.basename(rank)[:15]:  # the kernel keeps 15 characters of a name
         return None
     if pid != tid:
         return "2nd thread"

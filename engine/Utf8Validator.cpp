@@ -69,6 +69,67 @@ std::size_t AsciiRun(const unsigned char* p, const unsigned char* end)
     return static_cast<std::size_t>(q - p);
 }
 
+// The length of the run of well-formed two-byte characters mixed with ASCII
+// at the start of [p, end), eight bytes at a time and without a branch per
+// character: the Latin, Greek, Cyrillic, Hebrew and Arabic alphabets switch
+// between the two at every space, which would keep a branch mispredicted.
+// It ends before eight bytes of ASCII, which AsciiRun() takes faster.
+std::size_t ShortCharacterRun(const unsigned char* p, const unsigned char* end)
+{
+    constexpr std::uint64_t High = 0x8080808080808080U;  // bit 7 of each byte
+    const unsigned char* q = p;
+    while (end - q >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, q, sizeof word);  // byte i in bits 8i to 8i + 7
+        const std::uint64_t nonAscii = word & High;
+        if (nonAscii == 0)
+            break;
+        const std::uint64_t bit6 = (word << 1) & High;
+        const std::uint64_t bit5 = (word << 2) & High;
+        const std::uint64_t trail = nonAscii & ~bit6;        // 10xxxxxx
+        const std::uint64_t lead = nonAscii & bit6 & ~bit5;  // 110xxxxx
+        // C0 and C1 would be overlong forms: a lead needs one of bits 1 to 4.
+        const std::uint64_t notOverlong = ((word & 0x1E1E1E1E1E1E1E1EU) + 0x7F7F7F7F7F7F7F7FU) & High;
+        // Each trail follows a lead, and each lead but one in the last byte
+        // comes before a trail; that one waits for the next eight bytes.
+        if ((trail | lead) != nonAscii || trail != (lead << 8) || (lead & ~notOverlong) != 0)
+            break;
+        q += 8 - (lead >> 63);
+    }
+    return static_cast<std::size_t>(q - p);
+}
+
+// The well-formed characters from `p` on, up to the first byte that does not
+// begin one, or `end`. Runs of ASCII, and of two-byte characters mixed with
+// ASCII, go eight bytes at a time; other characters one at a time, three-byte ones (Chinese,
+// Japanese, Korean and most other scripts) with one test each, the rest
+// through SequenceAt(): four-byte characters, and the leads E0 and ED, whose
+// second byte has a narrower range.
+const unsigned char* WellFormedEnd(const unsigned char* p, const unsigned char* end)
+{
+    const auto isTrail = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
+    while (p < end) {
+        p += AsciiRun(p, end);
+        p += ShortCharacterRun(p, end);
+        if (p == end)
+            break;
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            ++p;
+        } else if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && isTrail(p[1])) {
+            p += 2;
+        } else if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && end - p >= 3 && isTrail(p[1]) && isTrail(p[2])) {
+            p += 3;
+        } else {
+            const Sequence s = SequenceAt(p, static_cast<std::size_t>(end - p));
+            if (s.verdict != Verdict::Character)
+                return p;
+            p += s.length;
+        }
+    }
+    return p;
+}
+
 }  // namespace
 
 bool Utf8Validator::IsValid(std::string_view bytes, bool complete)
@@ -76,7 +137,7 @@ bool Utf8Validator::IsValid(std::string_view bytes, bool complete)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
     while (p < end) {
-        p += AsciiRun(p, end);
+        p = WellFormedEnd(p, end);
         if (p == end)
             break;
         const Sequence s = SequenceAt(p, static_cast<std::size_t>(end - p));
@@ -140,14 +201,10 @@ void Utf8Validator::ValidateFrom(const unsigned char* p, const unsigned char* en
                 std::string_view(reinterpret_cast<const char*>(runStart), static_cast<std::size_t>(runEnd - runStart)));
     };
     while (p < end) {
-        p += AsciiRun(p, end);
+        p = WellFormedEnd(p, end);
         if (p == end)
             break;
         const Sequence s = SequenceAt(p, static_cast<std::size_t>(end - p));
-        if (s.verdict == Verdict::Character) {
-            p += s.length;
-            continue;
-        }
         flushRun(p);
         if (s.verdict == Verdict::Unfinished) {
             std::memcpy(unfinished_, p, s.length);

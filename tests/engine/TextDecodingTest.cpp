@@ -4,6 +4,7 @@
 // ordinary prose.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -152,6 +153,68 @@ TEST(TextDecoding, ReplacesAndCountsWhatCannotBeDecoded)
             EXPECT_EQ(decoded.utf8, c.utf8);
             EXPECT_EQ(decoded.undecodable, c.undecodable);
             EXPECT_EQ(decoded.encoding, c.encoding);
+        }
+    }
+}
+
+// UTF-8 is checked by our own code, which must find what ICU's converter
+// finds: random texts of characters at the edges of each length, and of
+// sequences that are cut, overlong, surrogates or beyond U+10FFFF.
+TEST(TextDecoding, ChecksUtf8AsIcuDecodesIt)
+{
+    const std::string_view fragments[] = {
+        "a",
+        " ",
+        "\r\n",
+        "\xD0\xB6",
+        "\xC2\x80",
+        "\xDF\xBF",
+        "\xC0\x80",
+        "\xC1\xBF",
+        "\xC3",
+        "\xE0\xA0\x80",
+        "\xE0\x9F\xBF",
+        "\xE1\x80\x80",
+        "\xEC\xBF\xBF",
+        "\xED\x9F\xBF",
+        "\xED\xA0\x80",
+        "\xEE\x80\x80",
+        "\xEF\xBF\xBF",
+        "\xE2\x82",
+        "\xE5",
+        "\xF0\x90\x80\x80",
+        "\xF0\x8F\xBF\xBF",
+        "\xF3\xBF\xBF\xBF",
+        "\xF4\x8F\xBF\xBF",
+        "\xF4\x90\x80\x80",
+        "\xF0\x9F\x98",
+        "\xF5",
+        "\xFF",
+        "\x80",
+        "\xBF",
+    };
+    // Mostly the first six, so that long runs of ASCII and two-byte
+    // characters come before what breaks them.
+    constexpr std::size_t Plain = 6;
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<std::size_t> pickPlain(0, Plain - 1);
+    std::uniform_int_distribution<std::size_t> pickAny(0, std::size(fragments) - 1);
+    for (int round = 0; round < 1000; ++round) {
+        std::string bytes;
+        for (int i = random() % 40; i >= 0; --i)
+            bytes += fragments[random() % 4 != 0 ? pickPlain(random) : pickAny(random)];
+        std::string icuText;
+        TextDecoder icu("UTF-8");
+        const auto take = [&](std::string_view utf8) { icuText += utf8; };
+        icu.Decode(bytes, take);
+        icu.Finish(take);
+        for (const std::size_t blockSize : BlockSizes) {
+            SCOPED_TRACE(testing::PrintToString(bytes) + ", blocks of " + std::to_string(blockSize));
+            const Decoded replaced = DecodeInBlocks({Kind::Named, "UTF-8"}, bytes, blockSize);
+            EXPECT_EQ(replaced.utf8, icuText);
+            EXPECT_EQ(replaced.undecodable, icu.UndecodableBytes());
+            const Decoded kept = DecodeInBlocks({}, bytes, blockSize);
+            EXPECT_EQ(kept.undecodable, icu.UndecodableBytes());
         }
     }
 }
