@@ -146,6 +146,13 @@ base=()
 for command in "${commands[@]}"; do
   base+=("$(peak_kib "$command")")
 done
+# lexitally-rank loads ICU only for a text that needs it, which one word never
+# does; for a text that does, its start is that of two words that need ICU.
+loads_icu() { LC_ALL=C.UTF-8 LD_DEBUG=files "$rank" "$1" 2>&1 >/dev/null | grep libicui18n >/dev/null; }
+printf '\xc3\xa9 e' > "$scratch/icu-words.txt"
+loads_icu "$scratch/icu-words.txt" || { echo "lexitally-rank did not load ICU for two words that need it" >&2; exit 1; }
+rank_base_icu=$(peak_kib "'$rank' '$scratch/icu-words.txt'")
+rank_base=${base[0]}
 for name in "${names[@]}"; do
   file="$corpora/$name.txt"
   set_commands "$file"
@@ -154,6 +161,8 @@ for name in "${names[@]}"; do
     args+=(-n "${labels[$i]}" "${commands[$i]}")
   done
   measure "$name" "${args[@]}"
+  base[0]=$rank_base
+  ! loads_icu "$file" || base[0]=$rank_base_icu
   memory=()
   for command in "${commands[@]}"; do
     memory+=("$(peak_kib "$command")")
