@@ -1,5 +1,6 @@
 #include "Utf8Validator.h"
 
+#include <bit>
 #include <cstring>
 
 namespace lexitally {
@@ -80,7 +81,9 @@ std::size_t ShortCharacterRun(const unsigned char* p, const unsigned char* end)
     const unsigned char* q = p;
     while (end - q >= 8) {
         std::uint64_t word;
-        std::memcpy(&word, q, sizeof word);  // byte i in bits 8i to 8i + 7
+        std::memcpy(&word, q, sizeof word);
+        if constexpr (std::endian::native == std::endian::big)
+            word = __builtin_bswap64(word);  // byte i in bits 8i to 8i + 7
         const std::uint64_t nonAscii = word & High;
         if (nonAscii == 0)
             break;
@@ -101,10 +104,10 @@ std::size_t ShortCharacterRun(const unsigned char* p, const unsigned char* end)
 
 // The well-formed characters from `p` on, up to the first byte that does not
 // begin one, or `end`. Runs of ASCII, and of two-byte characters mixed with
-// ASCII, go eight bytes at a time; other characters one at a time, three-byte ones (Chinese,
-// Japanese, Korean and most other scripts) with one test each, the rest
-// through SequenceAt(): four-byte characters, and the leads E0 and ED, whose
-// second byte has a narrower range.
+// ASCII, go eight bytes at a time; other characters one at a time,
+// three-byte ones (Chinese, Japanese, Korean and most other scripts) with one
+// test each, the rest through SequenceAt(): four-byte characters, and the
+// leads E0 and ED, whose second byte has a narrower range.
 const unsigned char* WellFormedEnd(const unsigned char* p, const unsigned char* end)
 {
     const auto isTrail = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
