@@ -1,8 +1,8 @@
-// lexitally-rank is not linked with ICU: it loads ICU the first time a text
-// needs it, a word that is not ASCII, a locale other than the root one, the
-// Unicode word rule or a text to decode. A text of ASCII words in the root
-// collation is ranked without it, and loading and relocating ICU's libraries
-// is a large part of a short run's time.
+// lexitally-rank is not linked with ICU: it loads ICU the first time a run
+// needs it, for a word that is not ASCII, a locale other than the root one,
+// the Unicode word rule, phrases or a text to decode. A text of ASCII words in
+// the root collation is ranked without it, and loading and relocating ICU's
+// libraries is a large part of a short run's time.
 //
 // Each ICU function the engine calls is defined here under ICU's own
 // (versioned) name and passes the call on to the loaded library. A function
