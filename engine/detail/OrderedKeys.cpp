@@ -79,19 +79,4 @@ std::vector<std::uint32_t> OrderedKeys::Number(KeyList first, KeyList second)
     return numbers;
 }
 
-bool OrderedKeys::Find(std::string_view key, std::uint32_t& number) const
-{
-    std::uint32_t low = 0;
-    auto high = static_cast<std::uint32_t>(entryOf_.size());
-    while (low < high) {
-        const std::uint32_t middle = low + (high - low) / 2;
-        if (Key(middle) < key)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    number = low;
-    return low < entryOf_.size() && Key(low) == key;
-}
-
 }  // namespace lexitally::detail

@@ -23,8 +23,6 @@ public:
     // The key numbered `number`.
     std::string_view Key(std::uint32_t number) const { return Entry(entryOf_[number]); }
     std::size_t size() const { return entryOf_.size(); }
-    // The number of `key`, or false when it is not one of these keys.
-    bool Find(std::string_view key, std::uint32_t& number) const;
 
     void Swap(OrderedKeys& other) noexcept
     {

@@ -38,6 +38,21 @@ bool LessWithSuffix(std::string_view a, std::string_view b, std::string_view suf
     return a.size() < b.size();
 }
 
+// The first place in [from, to) where `before` turns false, as
+// std::partition_point finds it, but sought from `from` in steps that double:
+// a series of searches that each start where the last one ended costs the
+// logarithm of the distance each moves rather than of the whole range.
+template <typename Iterator, typename Before>
+Iterator GallopingPartitionPoint(Iterator from, Iterator to, Before before)
+{
+    std::ptrdiff_t step = 1;
+    while (step < to - from && before(from[step - 1])) {
+        from += step;
+        step *= 2;
+    }
+    return std::partition_point(from, from + std::min(step, to - from), before);
+}
+
 std::string Item(std::string_view word, std::int64_t count)
 {
     // Sized at once: growing by appends would hold a long word twice more.
@@ -115,6 +130,7 @@ private:
             empty.Add({});
             icuKeys_.Number(std::move(empty));
             words_.push_back(Word{table_.SpellingOccurrences(0), 0, 0, 0, false});
+            icuInOrder_ = {0};
             return;
         }
         std::vector<std::uint32_t> asciiKeyOf(spellings, None);
@@ -194,41 +210,29 @@ private:
     }
 
     // A non-ASCII spelling may still equal an ASCII word (a full-width or
-    // ligature form, an ignorable character). Either search each such word
-    // among the ASCII words in their order, or look each ASCII word's sort
-    // key up among theirs: whichever side is smaller does the asking.
+    // ligature form, an ignorable character). Both lists are in collation
+    // order: each word of the shorter is sought in the longer from where the
+    // search for the one before it ended.
     void MatchOthersWithAscii()
     {
-        std::vector<WordNumber> others;
-        for (WordNumber w = 0; w < words_.size(); ++w)
-            if (!words_[w].ascii && !words_[w].keyless)
-                others.push_back(w);
         const std::vector<WordNumber>& ascii = asciiInOrder_;
-        if (ascii.empty() || others.empty())
-            return;
-        const auto merge = [&](Word& into, Word& other) {
-            Absorb(into, other.latest, other.count, table_.SpellingLastSequence(other.latest));
-            other.merged = true;
-        };
-        if (others.size() <= ascii.size()) {
-            for (const WordNumber o : others) {
-                const std::string_view text = TextOf(words_[o]);
-                const auto it =
-                    std::lower_bound(ascii.begin(), ascii.end(), text, [&](WordNumber w, std::string_view t) {
-                        return collator_.Compare(TextOf(words_[w]), t) < 0;
-                    });
-                if (it != ascii.end() && collator_.Compare(TextOf(words_[*it]), text) == 0)
-                    merge(words_[*it], words_[o]);
+        const std::vector<WordNumber>& others = icuInOrder_;
+        const bool othersAsk = others.size() <= ascii.size();
+        const std::vector<WordNumber>& asking = othersAsk ? others : ascii;
+        const std::vector<WordNumber>& asked = othersAsk ? ascii : others;
+        auto from = asked.begin();
+        for (const WordNumber w : asking) {
+            const std::string_view text = TextOf(words_[w]);
+            from = GallopingPartitionPoint(
+                from, asked.end(), [&](WordNumber a) { return collator_.Compare(TextOf(words_[a]), text) < 0; });
+            if (from == asked.end())
+                break;
+            if (collator_.Compare(TextOf(words_[*from]), text) == 0) {
+                Word& asciiWord = words_[othersAsk ? *from : w];
+                Word& other = words_[othersAsk ? w : *from];
+                Absorb(asciiWord, other.latest, other.count, table_.SpellingLastSequence(other.latest));
+                other.merged = true;
             }
-            return;
-        }
-        std::vector<WordNumber> otherOfKey(icuKeys_.size());
-        for (const WordNumber o : others)
-            otherOfKey[words_[o].key] = o;
-        for (const WordNumber a : ascii) {
-            std::uint32_t number;
-            if (icuKeys_.Find(collator_.SortKey(TextOf(words_[a])), number))
-                merge(words_[a], words_[otherOfKey[number]]);
         }
     }
 
@@ -276,13 +280,15 @@ private:
 
     // The words, most frequent first: runs of equal count, each ending
     // before the next of `runEnds`; the ASCII words of a run in collation
-    // order, the others after them.
+    // order, the others after them, those with ICU keys in key order.
     std::vector<WordNumber> ByCount(std::vector<std::size_t>& runEnds) const
     {
+        // Each kind in its own order, which the sorts below keep within a run.
         std::vector<WordNumber> words = asciiInOrder_;
-        for (WordNumber w = 0; w < words_.size(); ++w)
-            if (!words_[w].ascii && !words_[w].merged)
-                words.push_back(w);
+        for (const std::vector<WordNumber>* kind : {&icuInOrder_, &keyless_})
+            for (const WordNumber w : *kind)
+                if (!words_[w].merged)
+                    words.push_back(w);
         // Most counts are small: those go by a counting sort, the few large
         // ones by a stable sort in front of them. Both keep the order within
         // a run.
@@ -382,18 +388,20 @@ private:
             return others;
 
         // Merge the two ordered lists, placing each item of the shorter one
-        // by a binary search in the longer; as the shorter is in order, so
-        // are the places.
+        // by a search in the longer from the place of the one before it.
         const bool othersShorter = others.size() <= orderedAscii.size();
         const std::vector<WordNumber>& shorter = othersShorter ? others : orderedAscii;
         const std::vector<WordNumber>& longer = othersShorter ? orderedAscii : others;
         std::vector<WordNumber> merged;
         merged.reserve(orderedAscii.size() + others.size());
+        const std::string suffix = Item("", count);
+        std::string item, other;
         auto from = longer.begin();
         for (const WordNumber w : shorter) {
-            const std::string item = Item(TextOf(words_[w]), count);
-            const auto place = std::lower_bound(from, longer.end(), item, [&](WordNumber a, const std::string& t) {
-                return collator_.Compare(Item(TextOf(words_[a]), count), t) < 0;
+            item.assign(TextOf(words_[w])).append(suffix);
+            const auto place = GallopingPartitionPoint(from, longer.end(), [&](WordNumber a) {
+                other.assign(TextOf(words_[a])).append(suffix);
+                return collator_.Compare(other, item) < 0;
             });
             merged.insert(merged.end(), from, place);
             merged.push_back(w);
@@ -403,30 +411,43 @@ private:
         return merged;
     }
 
-    // Sorts words with ICU keys by their items: by the words' keys, then by
-    // the items' own keys within runs whose primary weights share a prefix.
+    // Sorts words with ICU keys, given in key order, by their items: as
+    // their words, except within runs whose primary weights share a prefix.
     // Two items order as their words do unless one word's primary weights
     // are a prefix of the other's (then "=" and the count take part); such
     // words stand together in key order.
     void OrderByIcuKeys(std::vector<WordNumber>& members, std::int64_t count) const
     {
-        // Key numbers are in key order.
-        std::sort(members.begin(), members.end(),
-                  [&](WordNumber a, WordNumber b) { return words_[a].key < words_[b].key; });
-        const auto primaryOf = [&](WordNumber w) {
-            const std::string_view key = KeyOf(words_[w]);
-            return key.substr(0, key.find('\x01'));
-        };
         for (std::size_t start = 0; start < members.size();) {
-            const std::string_view root = primaryOf(members[start]);
+            // The primary weights end at the first 01, which no weight
+            // contains: a key that starts with them has them as a prefix of its own.
+            const std::string_view first = KeyOf(words_[members[start]]);
+            const std::string_view root = first.substr(0, first.find('\x01'));
             std::size_t end = start + 1;
-            while (end < members.size() && primaryOf(members[end]).starts_with(root))
+            while (end < members.size() && KeyOf(words_[members[end]]).starts_with(root))
                 ++end;
-            if (end - start > 1)
+            if (end - start > 1 && !InItemOrder(std::span(members).subspan(start, end - start), count))
                 SortRangeByItemKeys(members, start, end,
                                     [&](WordNumber w) { return collator_.SortKey(Item(TextOf(words_[w]), count)); });
             start = end;
         }
+    }
+
+    // Whether `words` are in the order of their items. Most runs that share a
+    // prefix are: comparing neighbours shows it for less than making every
+    // item's key.
+    bool InItemOrder(std::span<const WordNumber> words, std::int64_t count) const
+    {
+        const std::string suffix = Item("", count);
+        std::string previous(TextOf(words_[words[0]])), item;
+        previous.append(suffix);
+        for (const WordNumber w : words.subspan(1)) {
+            item.assign(TextOf(words_[w])).append(suffix);
+            if (collator_.Compare(previous, item) > 0)
+                return false;
+            previous.swap(item);
+        }
+        return true;
     }
 
     // Sorts members[start, end) by the keys that itemKey gives.
