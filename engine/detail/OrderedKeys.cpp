@@ -1,7 +1,6 @@
 #include "detail/OrderedKeys.h"
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
 
 namespace lexitally::detail {
@@ -44,18 +43,17 @@ void RadixSortByHead(std::vector<HeadAndEntry>& items)
 
 }  // namespace
 
-std::vector<std::uint32_t> OrderedKeys::Number(KeyList first, KeyList second)
+std::vector<std::uint32_t> OrderedKeys::Number(KeyList keys)
 {
-    first_ = std::move(first);
-    second_ = std::move(second);
-    const auto entries = static_cast<std::uint32_t>(first_.size() + second_.size());
+    keys_ = std::move(keys);
+    const auto entries = static_cast<std::uint32_t>(keys_.size());
 
     // By the keys' first eight bytes, then by the whole keys where those are
     // equal.
     std::vector<HeadAndEntry> order;
     order.reserve(entries);
     for (std::uint32_t e = 0; e < entries; ++e)
-        order.emplace_back(KeyHead(Entry(e)), e);
+        order.emplace_back(KeyHead(keys_[e]), e);
     RadixSortByHead(order);
     for (auto from = order.begin(); from != order.end();) {
         auto to = from + 1;
@@ -63,7 +61,7 @@ std::vector<std::uint32_t> OrderedKeys::Number(KeyList first, KeyList second)
             ++to;
         if (to - from > 1)
             std::sort(from, to,
-                      [&](const HeadAndEntry& a, const HeadAndEntry& b) { return Entry(a.second) < Entry(b.second); });
+                      [&](const HeadAndEntry& a, const HeadAndEntry& b) { return keys_[a.second] < keys_[b.second]; });
         from = to;
     }
 
@@ -71,7 +69,7 @@ std::vector<std::uint32_t> OrderedKeys::Number(KeyList first, KeyList second)
     entryOf_.clear();
     for (std::size_t r = 0; r < order.size(); ++r) {
         const std::uint32_t entry = order[r].second;
-        if (r == 0 || Entry(entry) != Entry(order[r - 1].second))
+        if (r == 0 || keys_[entry] != keys_[order[r - 1].second])
             entryOf_.push_back(entry);
         numbers[entry] = static_cast<std::uint32_t>(entryOf_.size() - 1);
     }

@@ -1,25 +1,16 @@
 #include "detail/RankingOrder.h"
 
 #include <algorithm>
-#include <exception>
 #include <functional>
-#include <memory>
-#include <numeric>
 #include <span>
 #include <string>
-#include <thread>
 
 #include "detail/KeyList.h"
 #include "detail/OrderedKeys.h"
-#include "detail/WorkerThread.h"
 
 namespace lexitally::detail {
 
 namespace {
-
-// Fewer keys than this are made on one thread: starting another would cost
-// more than it saves.
-constexpr std::size_t WorthAThread = 4096;
 
 // Whether a + suffix sorts before b + suffix, bytes compared unsigned, as
 // std::string compares them, without making either string.
@@ -117,8 +108,8 @@ private:
     }
 
     // Spellings with equal keys are one word. The byte-class keys are made
-    // first, then the ICU keys of the spellings that have none, on two
-    // threads when there are many; the words are then formed in spelling order.
+    // first, then the ICU keys of the spellings that have none; the words are
+    // then formed in spelling order.
     void GroupSpellings()
     {
         const std::size_t spellings = table_.SpellingCount();
@@ -484,27 +475,11 @@ std::vector<FrequencyTable::RankedWord> RankWords(const FrequencyTable& table, c
 std::vector<std::uint32_t> NumberSortKeys(const Collator& collator, std::size_t count,
                                           const std::function<std::string_view(std::size_t)>& textOf, OrderedKeys& keys)
 {
-    KeyList first, second;
-    const auto makeKeys = [&](const Collator& by, std::size_t from, std::size_t to, KeyList& into) {
-        into.Reserve(to - from, 0);
-        for (std::size_t i = from; i < to; ++i)
-            into.AddWith([&](std::string& bytes) { by.AppendSortKey(textOf(i), bytes); });
-    };
-    if (count < WorthAThread || std::thread::hardware_concurrency() < 2) {
-        makeKeys(collator, 0, count, first);
-    } else {
-        // The other thread has a collator of its own: ICU's are not shared.
-        const std::unique_ptr<Collator> own = collator.Clone();
-        const std::size_t half = count / 2;
-        const auto makeHalf = [&](int part) {
-            if (part == 0)
-                makeKeys(collator, 0, half, first);
-            else
-                makeKeys(*own, half, count, second);
-        };
-        RunOnTwoThreads(makeHalf);
-    }
-    return keys.Number(std::move(first), std::move(second));
+    KeyList list;
+    list.Reserve(count, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        list.AddWith([&](std::string& bytes) { collator.AppendSortKey(textOf(i), bytes); });
+    return keys.Number(std::move(list));
 }
 
 }  // namespace lexitally::detail

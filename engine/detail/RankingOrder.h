@@ -20,9 +20,9 @@ namespace lexitally::detail {
 constexpr std::size_t KeylessFrom = 64 * 1024;
 
 // The ICU sort keys of textOf(0) ... textOf(count - 1), numbered into `keys`;
-// returns each text's number. The keys are most of the cost of ranking a text
-// that is not plain ASCII, so a second thread, with a collator of its own,
-// makes the second half of them when there are many.
+// returns each text's number. The keys are made on this thread: with a
+// second thread making half of them, a whole run on Russian took longer, not
+// less (one thread: 0.92 of the wall time, 41 pairs in turn).
 std::vector<std::uint32_t> NumberSortKeys(const Collator& collator, std::size_t count,
                                           const std::function<std::string_view(std::size_t)>& textOf,
                                           OrderedKeys& keys);
@@ -36,9 +36,11 @@ std::vector<std::uint32_t> NumberSortKeys(const Collator& collator, std::size_t 
 // - Words of plain ASCII compare through the collator's byte classes when it
 //   has them; ICU sort keys are computed only for the other words.
 // - A non-ASCII word is matched against the ASCII words, and placed among
-//   them, by binary search with direct comparisons.
+//   them, with direct comparisons, each search starting where the one for
+//   the word before it ended.
 // - Items order as their words do except where one word's primary weights are
-//   a prefix of the other's; only such runs need keys of the whole items.
+//   a prefix of the other's; only such runs need their items compared, and
+//   keyed when they are out of order.
 // - Words of 64 KiB and more get no key, which would be larger than the word:
 //   they are matched and placed by direct comparisons.
 std::vector<FrequencyTable::RankedWord> RankWords(const FrequencyTable& table, const Collator& collator);

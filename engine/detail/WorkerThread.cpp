@@ -1,7 +1,5 @@
 #include "detail/WorkerThread.h"
 
-#include <exception>
-
 namespace lexitally::detail {
 
 namespace {
@@ -29,30 +27,5 @@ std::unique_ptr<WorkerThread> WorkerThread::Start(std::function<void()> work)
 }
 
 WorkerThread::~WorkerThread() { pthread_join(thread_, nullptr); }
-
-void RunOnTwoThreads(const std::function<void(int part)>& work)
-{
-    std::exception_ptr failure;
-    std::unique_ptr<WorkerThread> worker = WorkerThread::Start([&] {
-        try {
-            work(1);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    try {
-        work(0);
-    } catch (...) {
-        worker.reset();  // waits for it
-        throw;
-    }
-    if (!worker) {
-        work(1);
-        return;
-    }
-    worker.reset();
-    if (failure)
-        std::rethrow_exception(failure);
-}
 
 }  // namespace lexitally::detail

@@ -27,9 +27,4 @@ private:
     pthread_t thread_{};
 };
 
-// Runs work(0) on this thread and work(1) on a worker thread at the same
-// time, or both here, one after the other, when no thread can be had.
-// Returns once both are done; a failure of either is raised here.
-void RunOnTwoThreads(const std::function<void(int part)>& work);
-
 }  // namespace lexitally::detail
