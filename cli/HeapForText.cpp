@@ -34,9 +34,6 @@ void PrepareHeapForText(std::size_t expectedBytes, std::size_t phraseLength)
     // that free() would unmap, and freed memory kept for what comes next.
     mallopt(M_MMAP_THRESHOLD, LargestHeapBlock);
     mallopt(M_TRIM_THRESHOLD, LargestHeapBlock);
-    // One heap for both threads: another thread's heap would be a mapping
-    // of its own, faulted in page by page.
-    mallopt(M_ARENA_MAX, 1);
     // The reach is taken from the heap, asked for in huge pages and
     // populated in one call, and given back to the heap for the run's tables.
     // Phrases are more distinct than words, and each is several words long:

@@ -100,7 +100,6 @@ LEXITALLY_FORWARD(void, ucnv_convertEx,
                    pivotTarget, pivotLimit, reset, flush, pErrorCode))
 
 LEXITALLY_FORWARD(UCollator*, ucol_open, (const char* loc, UErrorCode* status), (loc, status))
-LEXITALLY_FORWARD(UCollator*, ucol_clone, (const UCollator* coll, UErrorCode* status), (coll, status))
 LEXITALLY_FORWARD(void, ucol_close, (UCollator* coll), (coll))
 LEXITALLY_FORWARD(void, ucol_setStrength, (UCollator* coll, UCollationStrength strength), (coll, strength))
 LEXITALLY_FORWARD(UColAttributeValue, ucol_getAttribute,
@@ -108,10 +107,6 @@ LEXITALLY_FORWARD(UColAttributeValue, ucol_getAttribute,
 LEXITALLY_FORWARD(const char*, ucol_getLocaleByType,
                   (const UCollator* coll, ULocDataLocaleType type, UErrorCode* status), (coll, type, status))
 LEXITALLY_FORWARD(USet*, ucol_getTailoredSet, (const UCollator* coll, UErrorCode* status), (coll, status))
-LEXITALLY_FORWARD(void, ucol_getContractionsAndExpansions,
-                  (const UCollator* coll, USet* contractions, USet* expansions, UBool addPrefixes,
-                   UErrorCode* status),
-                  (coll, contractions, expansions, addPrefixes, status))
 LEXITALLY_FORWARD(int32_t, ucol_getSortKey,
                   (const UCollator* coll, const UChar* source, int32_t sourceLength, uint8_t* result,
                    int32_t resultLength),
@@ -152,7 +147,6 @@ LEXITALLY_FORWARD(UResourceBundle*, ures_open,
                   (const char* packageName, const char* locale, UErrorCode* status), (packageName, locale, status))
 LEXITALLY_FORWARD(void, ures_close, (UResourceBundle* resourceBundle), (resourceBundle))
 
-LEXITALLY_FORWARD(USet*, uset_openEmpty, (), ())
 LEXITALLY_FORWARD(int32_t, uset_getItemCount, (const USet* set), (set))
 LEXITALLY_FORWARD(int32_t, uset_getItem,
                   (const USet* set, int32_t itemIndex, UChar32* start, UChar32* end, UChar* str,

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <mutex>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include <unicode/ucol.h>
@@ -361,44 +361,51 @@ Collator::Collator(std::string_view locale) : localeId_(IcuLocaleId(locale))
 
 const UCollator* Collator::Icu() const
 {
-    std::call_once(opened_, [this] {
-        if (collator_ != nullptr)
-            return;  // a clone's
+    if (collator_ == nullptr) {
         UErrorCode status = U_ZERO_ERROR;
-        collator_.reset(ucol_open(localeId_.c_str(), &status));
+        std::unique_ptr<UCollator, Closer> opened(ucol_open(localeId_.c_str(), &status));
         ThrowIfFailed(status);
-        ucol_setStrength(collator_.get(), UCOL_SECONDARY);
-    });
+        ucol_setStrength(opened.get(), UCOL_SECONDARY);
+        collator_ = std::move(opened);
+    }
     return collator_.get();
 }
 
 namespace {
 
-// Whether a locale tailors an ASCII character or a sequence made only of
-// ASCII characters.
-bool TailorsAscii(const UCollator* collator)
+// Whether `found` holds for an item of the set of what the collator's
+// tailoring changes: a range of code points (`string` empty) or a sequence,
+// contractions and the contexts of context rules among them. A set that
+// cannot be read counts as found.
+template <typename Found>
+bool AnyTailored(const UCollator* collator, Found found)
 {
     UErrorCode status = U_ZERO_ERROR;
     USet* tailored = ucol_getTailoredSet(collator, &status);
     if (U_FAILURE(status))
         return true;
-    bool ascii = false;
+    bool any = false;
     const int32_t items = uset_getItemCount(tailored);
-    for (int32_t i = 0; !ascii && i < items; ++i) {
+    for (int32_t i = 0; !any && i < items; ++i) {
         UChar32 start = 0, end = 0;
         UChar string[64];
         UErrorCode itemStatus = U_ZERO_ERROR;
         const int32_t length = uset_getItem(tailored, i, &start, &end, string, 64, &itemStatus);
-        if (U_FAILURE(itemStatus)) {
-            ascii = true;
-        } else if (length == 0) {
-            ascii = start <= static_cast<UChar32>(LastAscii);  // a range of code points
-        } else {
-            ascii = std::all_of(string, string + length, [](UChar c) { return c <= LastAscii; });
-        }
+        any = U_FAILURE(itemStatus) || found(start, std::u16string_view(string, static_cast<std::size_t>(length)));
     }
     uset_close(tailored);
-    return ascii;
+    return any;
+}
+
+// Whether a locale tailors an ASCII character or a sequence made only of
+// ASCII characters.
+bool TailorsAscii(const UCollator* collator)
+{
+    return AnyTailored(collator, [](UChar32 start, std::u16string_view string) {
+        if (string.empty())
+            return start <= static_cast<UChar32>(LastAscii);
+        return std::ranges::all_of(string, [](char16_t c) { return c <= LastAscii; });
+    });
 }
 
 // Whether each ASCII character's weights decide alone: the root collation has
@@ -465,26 +472,11 @@ bool Collator::SpaceSeparatesWords() const
     if (ucol_getAttribute(Icu(), UCOL_ALTERNATE_HANDLING, &status) != UCOL_NON_IGNORABLE || U_FAILURE(status) ||
         SpacePrimary() == 0)
         return false;
-    // Context rules are listed with the contractions, their context first.
-    USet* contractions = uset_openEmpty();
-    ucol_getContractionsAndExpansions(Icu(), contractions, nullptr, true, &status);
-    bool separates = U_SUCCESS(status);
-    const int32_t items = separates ? uset_getItemCount(contractions) : 0;
-    std::vector<UChar> string;
-    for (int32_t i = 0; separates && i < items; ++i) {
-        UChar32 start = 0, end = 0;
-        UErrorCode itemStatus = U_ZERO_ERROR;
-        int32_t length = uset_getItem(contractions, i, &start, &end, nullptr, 0, &itemStatus);
-        if (length == 0)
-            continue;  // single characters that start or end none of these
-        string.resize(static_cast<std::size_t>(length));
-        itemStatus = U_ZERO_ERROR;
-        length = uset_getItem(contractions, i, &start, &end, string.data(), length, &itemStatus);
-        separates = U_SUCCESS(itemStatus) &&
-                    std::find(string.begin(), string.begin() + length, u' ') == string.begin() + length;
-    }
-    uset_close(contractions);
-    return separates;
+    // The root collation has no contraction or context rule that holds a
+    // space, so only a tailoring can bring one. Its set is read in well under
+    // a millisecond for most locales, where the list of all contractions took
+    // several.
+    return !AnyTailored(Icu(), [](UChar32, std::u16string_view string) { return string.find(u' ') != string.npos; });
 }
 
 std::uint32_t Collator::SpacePrimary() const { return FirstPrimary(Icu(), u" "); }
@@ -502,19 +494,6 @@ bool Collator::PrimariesAbove(std::string_view text, std::uint32_t primary) cons
         return above;
     });
     return above;
-}
-
-std::unique_ptr<Collator> Collator::Clone() const
-{
-    if (localeId_.empty() && collator_ == nullptr)
-        return std::make_unique<Collator>("");  // opens ICU's collator when it needs one, as this does
-    std::unique_ptr<Collator> clone(new Collator());
-    UErrorCode status = U_ZERO_ERROR;
-    clone->collator_.reset(ucol_clone(Icu(), &status));
-    ThrowIfFailed(status);
-    clone->localeId_ = localeId_;
-    clone->asciiClasses_ = asciiClasses_;
-    return clone;
 }
 
 int Collator::Compare(std::string_view a, std::string_view b) const

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,10 +29,6 @@ public:
     ~Collator();
     Collator(const Collator&) = delete;
     Collator& operator=(const Collator&) = delete;
-
-    // The same collation for another thread: one collator is never used by
-    // two threads at once.
-    std::unique_ptr<Collator> Clone() const;
 
     // -1, 0 or 1 as a sorts before, equal to or after b.
     int Compare(std::string_view a, std::string_view b) const;
@@ -138,14 +133,12 @@ private:
     struct Closer {
         void operator()(UCollator* collator) const;
     };
-    Collator() = default;
     void ComputeAsciiClasses();
     // ICU's collator, opened on first use: a text of ASCII words in the root
     // collation never needs it.
     const UCollator* Icu() const;
 
     mutable std::unique_ptr<UCollator, Closer> collator_;
-    mutable std::once_flag opened_;
     std::string localeId_;
     std::array<std::uint8_t, 256> asciiClasses_{};
 };

@@ -27,10 +27,8 @@ PiecewiseRanking::PiecewiseRanking(const Collator& collator, std::int64_t expect
 {
     if (rule == WordRule::Unicode)
         splitter_ = std::make_unique<UnicodeWordSplitter>(collator.LocaleId());
-    if (phraseLength > 1) {
+    if (phraseLength > 1)
         phrases_.emplace(phraseLength, expectedWords);
-        spaceWeights_.emplace(collator);
-    }
 }
 
 void PiecewiseRanking::Record(std::string_view word, const char* readableEnd)
@@ -146,8 +144,7 @@ void PiecewiseRanking::FillWithPhrases(ResultsTable& table, const ResultsSelecti
 {
     phrases_->FinishCounting();
     const std::size_t length = phrases_->Length();
-    std::optional<std::vector<RankedPhrase>> ranked =
-        RankPhrasesByWords(*phrases_, counts_, collator_, spaceWeights_->Get());
+    std::optional<std::vector<RankedPhrase>> ranked = RankPhrasesByWords(*phrases_, counts_, collator_);
     if (!ranked) {
         FillWithJoinedPhrases(table, selection);
         return;

@@ -72,7 +72,6 @@ private:
     // When ranking phrases: the phrases as the numbers of their words'
     // spellings in counts_.
     std::optional<detail::PhraseTable> phrases_;
-    std::optional<detail::SpaceWeightsLookup> spaceWeights_;  // for ordering them
     // For WordCount: whether any byte came, how many word-count separators
     // were followed by another byte, and whether the last byte was one.
     bool any_ = false;

@@ -7,11 +7,9 @@
 #     UndefinedBehaviorSanitizer (clang) and the asserts on, in ./build-asan,
 #     where any leak, undefined behaviour or failed assert fails; with them
 #     the fuzz targets, each fuzzed for LEXITALLY_FUZZ_SECONDS (default 60);
-#  3. the engine's tests that make it work on two threads, with ThreadSanitizer, in
-#     ./build-tsan;
-#  4. the Debian package, built by scripts/package.sh in ./build-package and
+#  3. the Debian package, built by scripts/package.sh in ./build-package and
 #     checked (contents, control fields, lintian);
-#  5. the long tests in ./build: huge and hostile inputs, and a long session
+#  4. the long tests in ./build: huge and hostile inputs, and a long session
 #     of the main window.
 # With --quick, only steps 0 and 1: the loop of editing and testing.
 set -euo pipefail
@@ -51,17 +49,6 @@ rm -f build-asan/fuzz-summary.txt
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'huge|soak'
 cat build-asan/fuzz-summary.txt
 echo "== sanitizer tests and fuzzing: $((SECONDS - started)) s"
-
-started=$SECONDS
-# Many distinct words get their sort keys on two threads, and a phrase run
-# looks up its collation's space on a second thread: ThreadSanitizer watches
-# the tests that make the engine do so.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DLEXITALLY_WERROR=ON -DLEXITALLY_GUI=OFF -DLEXITALLY_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer"
-cmake --build build-tsan --target engine_thread_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads \
-  --no-tests=error
-echo "== thread sanitizer: $((SECONDS - started)) s"
 
 started=$SECONDS
 ctest --test-dir build --output-on-failure -L package

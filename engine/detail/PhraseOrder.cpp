@@ -35,34 +35,6 @@ char* WritePhraseText(const FrequencyTable& words, std::span<const std::uint32_t
     return out;
 }
 
-SpaceWeightsLookup::SpaceWeightsLookup(const Collator& collator) : own_(collator.Clone())
-{
-    worker_ = WorkerThread::Start([this] { LookUp(); });
-}
-
-SpaceWeightsLookup::~SpaceWeightsLookup() = default;
-
-void SpaceWeightsLookup::LookUp()
-{
-    try {
-        weights_ = {own_->SpaceSeparatesWords(), own_->SpacePrimary()};
-    } catch (...) {
-        failure_ = std::current_exception();
-    }
-}
-
-SpaceWeights SpaceWeightsLookup::Get()
-{
-    if (worker_)
-        worker_.reset();  // waits for it
-    else if (own_)
-        LookUp();  // no thread could be had
-    own_.reset();
-    if (failure_)
-        std::rethrow_exception(failure_);
-    return weights_;
-}
-
 namespace {
 
 // Sorts `items` stably by key(item), a number below `range`.
@@ -84,8 +56,8 @@ void CountingSort(std::vector<std::uint32_t>& items, std::size_t range, Key key)
 
 class PhraseRanking {
 public:
-    PhraseRanking(const PhraseTable& phrases, const FrequencyTable& words, const Collator& collator, SpaceWeights space)
-        : phrases_(phrases), words_(words), collator_(collator), space_(space), length_(phrases.Length())
+    PhraseRanking(const PhraseTable& phrases, const FrequencyTable& words, const Collator& collator)
+        : phrases_(phrases), words_(words), collator_(collator), length_(phrases.Length())
     {}
 
     std::optional<std::vector<RankedPhrase>> Run()
@@ -93,7 +65,7 @@ public:
         for (std::size_t k = 0; k < words_.SpellingCount(); ++k)
             if (words_.SpellingText(k).size() >= KeylessFrom)
                 return std::nullopt;
-        if (!space_.separatesWords)
+        if (!collator_.SpaceSeparatesWords())
             return std::nullopt;
         ClassifyWords();
         if (!AllAboveSpace())
@@ -168,6 +140,7 @@ private:
     bool AllAboveSpace() const
     {
         const std::uint8_t space = collator_.AsciiClass(' ');
+        const std::uint32_t spacePrimary = collator_.SpacePrimary();
         const auto aboveSpace = [&](char c) {
             const std::uint8_t cls = collator_.AsciiClass(static_cast<unsigned char>(c));
             return cls != 0 && cls > space;  // IgnorableAscii is the highest
@@ -176,7 +149,7 @@ private:
             const std::string_view text = words_.SpellingText(spelling);
             // Most words are settled by the classes of their ASCII bytes.
             const bool byClasses = space != 0 && std::all_of(text.begin(), text.end(), aboveSpace);
-            if (!byClasses && !collator_.PrimariesAbove(text, space_.primary))
+            if (!byClasses && !collator_.PrimariesAbove(text, spacePrimary))
                 return false;
         }
         return true;
@@ -345,7 +318,6 @@ private:
     const PhraseTable& phrases_;
     const FrequencyTable& words_;
     const Collator& collator_;
-    const SpaceWeights space_;
     const std::size_t length_;
     OrderedKeys keys_;                           // each class's sort key
     std::vector<std::uint32_t> classOf_;         // for each spelling
@@ -361,9 +333,9 @@ private:
 }  // namespace
 
 std::optional<std::vector<RankedPhrase>> RankPhrasesByWords(const PhraseTable& phrases, const FrequencyTable& words,
-                                                            const Collator& collator, SpaceWeights space)
+                                                            const Collator& collator)
 {
-    return PhraseRanking(phrases, words, collator, space).Run();
+    return PhraseRanking(phrases, words, collator).Run();
 }
 
 }  // namespace lexitally::detail

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,7 +9,6 @@
 #include "Collator.h"
 #include "detail/FrequencyTable.h"
 #include "detail/PhraseTable.h"
-#include "detail/WorkerThread.h"
 
 namespace lexitally::detail {
 
@@ -22,34 +19,6 @@ void AppendPhraseText(const FrequencyTable& words, std::span<const std::uint32_t
 // it ends.
 std::size_t PhraseTextBytes(const FrequencyTable& words, std::span<const std::uint32_t> spellings);
 char* WritePhraseText(const FrequencyTable& words, std::span<const std::uint32_t> spellings, char* out);
-
-// The collation's part of what ordering phrases by their words needs.
-struct SpaceWeights {
-    bool separatesWords = false;  // Collator::SpaceSeparatesWords
-    std::uint32_t primary = 0;    // Collator::SpacePrimary
-};
-
-// Finds the SpaceWeights of a collation on a worker thread, while the text
-// is counted: ICU goes through every contraction of the collation to
-// answer, which takes milliseconds that a run would otherwise wait for.
-class SpaceWeightsLookup {
-public:
-    explicit SpaceWeightsLookup(const Collator& collator);
-    ~SpaceWeightsLookup();
-    SpaceWeightsLookup(const SpaceWeightsLookup&) = delete;
-    SpaceWeightsLookup& operator=(const SpaceWeightsLookup&) = delete;
-
-    // Waits for the answer; a failure of the lookup is raised here.
-    SpaceWeights Get();
-
-private:
-    void LookUp();
-
-    std::unique_ptr<Collator> own_;  // the worker's, so that the caller's stays free
-    SpaceWeights weights_;
-    std::exception_ptr failure_;
-    std::unique_ptr<WorkerThread> worker_;
-};
 
 struct RankedPhrase {
     std::uint32_t latest;  // the number in the phrase table of the spellings met last
@@ -65,12 +34,12 @@ struct RankedPhrase {
 // words' classes (their spellings grouped by the collator), and phrases are
 // ordered by the primary ranks of their words, one after the other. That
 // holds when the collation compares such texts word by word
-// (`space.separatesWords`, the collator's) and every word's primary weights are above
+// (Collator::SpaceSeparatesWords) and every word's primary weights are above
 // the space's. Only where one phrase's primary weights may be a prefix of
 // another's ("=" and the count then take part) are the items' own sort keys
 // asked. Returns nothing when a condition fails, or a word is too long for a
 // sort key: the joined texts must then be ranked as words.
 std::optional<std::vector<RankedPhrase>> RankPhrasesByWords(const PhraseTable& phrases, const FrequencyTable& words,
-                                                            const Collator& collator, SpaceWeights space);
+                                                            const Collator& collator);
 
 }  // namespace lexitally::detail

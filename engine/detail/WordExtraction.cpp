@@ -6,23 +6,11 @@
 
 namespace lexitally::detail {
 
-// ThreadSanitizer builds keep one version: the dynamic loader calls the
-// resolver that chooses between the versions before the sanitizer's runtime
-// is set up, and Clang (19, for one) instruments that resolver, which then
-// crashes the program as it is loaded.
-#if defined(__SANITIZE_THREAD__)
-#define LEXITALLY_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define LEXITALLY_THREAD_SANITIZER 1
-#endif
-#endif
-
 // Built twice, with and without the POPCNT instruction, and chosen when the
 // program starts: without it a population count is a library call, which
 // was half of this function's time.
 // clang-format off: versions of clang-format disagree on an attribute alone on its line.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(LEXITALLY_THREAD_SANITIZER)
+#if defined(__x86_64__) && defined(__GNUC__)
 [[gnu::target_clones("popcnt", "default")]]
 #endif
 std::int64_t

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <unicode/ucol.h>
+#include <unicode/ucoleitr.h>
+#include <unicode/uset.h>
+
 #include "Collator.h"
 
 namespace lexitally {
@@ -64,12 +68,9 @@ TEST(Collator, BuiltInRootAsciiClassesAreIcus)
         EXPECT_EQ(builtIn.AsciiClass(static_cast<unsigned char>(byte)),
                   icu.AsciiClass(static_cast<unsigned char>(byte)));
     }
-    // ICU's collator is opened when a text first needs it, in a clone too.
+    // ICU's collator is opened when a text first needs it.
     const std::string word = "\xC3\xA9t\xC3\xA9";  // été
-    const std::unique_ptr<Collator> clone = Collator("C").Clone();
-    EXPECT_EQ(clone->SortKey(word), icu.SortKey(word));
     EXPECT_EQ(builtIn.SortKey(word), icu.SortKey(word));
-    EXPECT_EQ(builtIn.Clone()->SortKey(word), icu.SortKey(word));
 }
 
 TEST(Collator, UserLocaleFollowsTheEnvironment)
@@ -239,6 +240,70 @@ TEST(Collator, KnowsTheLocalesIcuHasAndNoOthers)
         if (known) {
             EXPECT_NO_THROW(Collator collator(name));
         }
+    }
+}
+
+// Whether a space is in a string of `set`, as ICU lists it.
+bool SetHasSpaceInAString(const USet* set)
+{
+    for (int32_t i = 0; i < uset_getItemCount(set); ++i) {
+        UChar32 start = 0, end = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        std::u16string string(static_cast<std::size_t>(uset_getItem(set, i, &start, &end, nullptr, 0, &status)), u'\0');
+        status = U_ZERO_ERROR;
+        uset_getItem(set, i, &start, &end, string.data(), static_cast<int32_t>(string.size()), &status);
+        if (string.find(u' ') != std::u16string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Whether a collation compares texts joined by spaces word by word, from
+// ICU's list of all its contractions and context rules.
+bool SpaceSeparatesWordsByAllContractions(const UCollator* collator)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UChar space = u' ';
+    UCollationElements* elements = ucol_openElements(collator, &space, 1, &status);
+    const int32_t element = ucol_next(elements, &status);
+    ucol_closeElements(elements);
+    if (ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &status) != UCOL_NON_IGNORABLE ||
+        element == UCOL_NULLORDER || ucol_primaryOrder(element) == 0)
+        return false;
+    USet* contractions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(collator, contractions, nullptr, true, &status);
+    const bool found = SetHasSpaceInAString(contractions);
+    uset_close(contractions);
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    return !found;
+}
+
+TEST(Collator, TellsWhetherASpaceSeparatesWordsInEveryLocale)
+{
+    // The answer is read from the tailoring alone, which holds while the
+    // root collation has no contraction or context rule with a space ...
+    for (int32_t i = 0; i < ucol_countAvailable(); ++i) {
+        const std::string locale = ucol_getAvailable(i);
+        SCOPED_TRACE(locale);
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* icu = ucol_open(locale.c_str(), &status);
+        ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+        ucol_setStrength(icu, UCOL_SECONDARY);
+        EXPECT_EQ(Collator(locale).SpaceSeparatesWords(), SpaceSeparatesWordsByAllContractions(icu));
+        ucol_close(icu);
+    }
+    // ... and a tailoring's own contractions and contexts are in its set.
+    for (const std::u16string rules : {u"&z < 'a b'", u"&z < ' '|x", u"&z < x|' '"}) {
+        SCOPED_TRACE(std::string(rules.begin(), rules.end()));
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* tailored = ucol_openRules(rules.data(), static_cast<int32_t>(rules.size()), UCOL_DEFAULT,
+                                             UCOL_DEFAULT, nullptr, &status);
+        ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+        EXPECT_FALSE(SpaceSeparatesWordsByAllContractions(tailored));
+        USet* set = ucol_getTailoredSet(tailored, &status);
+        EXPECT_TRUE(SetHasSpaceInAString(set));
+        uset_close(set);
+        ucol_close(tailored);
     }
 }
 

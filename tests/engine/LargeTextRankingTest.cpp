@@ -52,8 +52,8 @@ std::vector<std::string> KeyedRanking(const std::string& text, const Collator& c
 }
 
 // Random words over Cyrillic, accented Latin and ASCII letters in both cases:
-// enough distinct non-ASCII words for the ranking to share its work between
-// threads, and plenty of case variants and shared prefixes.
+// many distinct non-ASCII words, and plenty of case variants and shared
+// prefixes.
 std::string RandomText(std::mt19937& random, int words)
 {
     const std::vector<std::string> letters = {"\xD0\xB0", "\xD0\x90", "\xD0\xB1", "\xD0\x91", "\xD1\x8F", "\xD0\xAF",

@@ -36,7 +36,7 @@ bool RanksWordByWord(const std::string& locale, const std::vector<std::string>& 
     FrequencyTable spellings;
     PhraseTable phrases(length);
     CountPhrases(words, spellings, phrases);
-    return RankPhrasesByWords(phrases, spellings, collator, SpaceWeightsLookup(collator).Get()).has_value();
+    return RankPhrasesByWords(phrases, spellings, collator).has_value();
 }
 
 // Where phrases cannot be compared word by word, the joined texts are ranked
