@@ -18,6 +18,7 @@
 #include <unicode/utf8.h>
 
 #include "Exception.h"
+#include "Utf8Validator.h"
 
 namespace lexitally {
 
@@ -270,19 +271,6 @@ UCharIterator EscapingIterator(std::string_view text)
     return iterator;
 }
 
-bool IsWellFormed(std::string_view text)
-{
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
-}
-
 struct ElementsCloser {
     void operator()(UCollationElements* elements) const { ucol_closeElements(elements); }
 };
@@ -500,7 +488,7 @@ int Collator::Compare(std::string_view a, std::string_view b) const
 {
     UErrorCode status = U_ZERO_ERROR;
     UCollationResult result = UCOL_EQUAL;
-    if (IsWellFormed(a) && IsWellFormed(b)) {
+    if (Utf8Validator::IsValid(a, true) && Utf8Validator::IsValid(b, true)) {
         result = ucol_strcollUTF8(Icu(), a.data(), static_cast<int32_t>(a.size()), b.data(),
                                   static_cast<int32_t>(b.size()), &status);
     } else {
