@@ -14,7 +14,8 @@
 #   checking   checking UTF-8 or decoding another encoding
 #   counting   finding the words and counting their spellings
 #   ordering   merging spellings into words and ordering them (on the
-#              main thread; `2nd thread` is the sort keys made beside it)
+#              main thread; `2nd thread` is any work on another one, which
+#              builds before 22ecc8d did when they made sort keys)
 #   table      filling the results table
 #   writing    writing the results
 #   unknown    samples whose call stack perf could not follow back to a phase
