@@ -50,7 +50,13 @@ FrequencyTable::~FrequencyTable() = default;
 std::size_t FrequencyTable::Insert(std::string_view word, std::uint64_t head, std::uint64_t hash,
                                    std::uint64_t sequence, const char* stored)
 {
-    if (2 * (spellings_.size() + 1) > slots_.size())
+    // Grown at three quarters full rather than half: a text with many more
+    // distinct words than expected (nlp) then grows the table once, not twice,
+    // and ends with half the slots, which its lookups find in the cache more
+    // often (nlp, whole process in turns against growing at half: 0.79 to
+    // 0.97 of the wall time in four runs of 31 to 41 pairs; the other texts,
+    // whose tables end the same size, within the machine's noise).
+    if (4 * (spellings_.size() + 1) > 3 * slots_.size())
         Grow();
     spellings_.push_back(
         Spelling{stored != nullptr ? stored : Store(word), head, 1, sequence, static_cast<std::uint32_t>(word.size())});
