@@ -1,5 +1,6 @@
 #include "PiecewiseRanking.h"
 
+#include <cassert>
 #include <cstdint>
 
 #include "RankingRun.h"
@@ -129,14 +130,17 @@ void PiecewiseRanking::FillWithJoinedPhrases(ResultsTable& table, const ResultsS
 {
     FrequencyTable joined(static_cast<std::int64_t>(phrases_->PhraseCount()));
     std::string text;
+    // Distinct phrases join into distinct texts: phrase k is spelling k.
     for (std::size_t k = 0; k < phrases_->PhraseCount(); ++k) {
         text.clear();
         AppendPhraseText(counts_, phrases_->Words(k), text);
-        const std::uint32_t spelling = joined.Record(text, phrases_->LastSequence(k));
-        joined.SetOccurrences(spelling, phrases_->Occurrences(k));
+        [[maybe_unused]] const std::uint32_t spelling = joined.Record(text, phrases_->LastSequence(k));
+        assert(spelling == k);
     }
-    phrases_.reset();
     joined.FinishCounting();
+    for (std::size_t k = 0; k < phrases_->PhraseCount(); ++k)
+        joined.SetOccurrences(k, phrases_->Occurrences(k));
+    phrases_.reset();
     FillResultsTable(table, joined, collator_, selection);
 }
 

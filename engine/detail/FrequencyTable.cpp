@@ -42,7 +42,7 @@ std::size_t SlotsFor(std::int64_t words)
 }  // namespace
 
 FrequencyTable::FrequencyTable(std::int64_t expectedWords)
-    : slots_(SlotsFor(expectedWords), Slot{0, 0}), mask_(slots_.size() - 1)
+    : slots_(SlotsFor(expectedWords), Slot{}), mask_(slots_.size() - 1)
 {}
 
 FrequencyTable::~FrequencyTable() = default;
@@ -59,8 +59,10 @@ std::size_t FrequencyTable::Insert(std::string_view word, std::uint64_t head, st
     if (4 * (spellings_.size() + 1) > 3 * slots_.size())
         Grow();
     spellings_.push_back(
-        Spelling{stored != nullptr ? stored : Store(word), head, 1, sequence, static_cast<std::uint32_t>(word.size())});
-    return Place(Slot{LengthAndHash(word.size(), hash), static_cast<std::uint32_t>(spellings_.size())}, hash, slots_);
+        Spelling{stored != nullptr ? stored : Store(word), 0, 0, static_cast<std::uint32_t>(word.size())});
+    return Place(
+        Slot{head, 1, sequence, LengthAndHash(word.size(), hash), static_cast<std::uint32_t>(spellings_.size())}, hash,
+        slots_);
 }
 
 std::size_t FrequencyTable::Place(const Slot& slot, std::uint64_t hash, std::vector<Slot>& slots)
@@ -79,9 +81,9 @@ bool FrequencyTable::RecordInPlace(std::string_view word, std::uint64_t sequence
     assert(!slots_.empty() && "recorded after FinishCounting()");
     const bytehash::HeadAndHash key = KeyOf(word);
     std::size_t slot = 0;
-    if (Spelling* s = Find(word, key, slot)) {
-        ++s->count;
-        s->lastSequence = sequence;
+    if (Find(word, key, slot)) {
+        ++slots_[slot].count;
+        slots_[slot].lastSequence = sequence;
         return false;
     }
     Insert(word, key.head, key.hash, sequence, word.data());
@@ -94,14 +96,15 @@ void FrequencyTable::RecordUndoable(std::string_view word, std::uint64_t sequenc
     assert(!slots_.empty() && "recorded after FinishCounting()");
     const bytehash::HeadAndHash key = KeyOf(word);
     std::size_t slot = 0;
-    if (Spelling* s = Find(word, key, slot)) {
-        assert(sequence > s->lastSequence);
-        undo_ = Undo{false, 0, slots_[slot].spelling - 1, s->lastSequence};
-        ++s->count;
-        s->lastSequence = sequence;
+    if (Find(word, key, slot)) {
+        Slot& s = slots_[slot];
+        assert(sequence > s.lastSequence);
+        undo_ = Undo{false, slot, s.lastSequence};
+        ++s.count;
+        s.lastSequence = sequence;
         return;
     }
-    undo_ = Undo{true, Insert(word, key.head, key.hash, sequence), 0, 0};
+    undo_ = Undo{true, Insert(word, key.head, key.hash, sequence), 0};
 }
 
 void FrequencyTable::UndoLastRecord()
@@ -109,16 +112,16 @@ void FrequencyTable::UndoLastRecord()
     // A record in between would have moved the latest spelling or sequence on.
     assert(!slots_.empty() && "undone after FinishCounting()");
     assert(undo_.inserted ? slots_[undo_.slot].spelling == spellings_.size()
-                          : spellings_[undo_.spelling].lastSequence > undo_.lastSequence);
+                          : slots_[undo_.slot].lastSequence > undo_.lastSequence);
     if (!undo_.inserted) {
-        Spelling& s = spellings_[undo_.spelling];
+        Slot& s = slots_[undo_.slot];
         --s.count;
         s.lastSequence = undo_.lastSequence;
         return;
     }
     // The word was the last one placed, so no other word's probe sequence
     // runs through its slot: the slot can simply be freed.
-    slots_[undo_.slot] = Slot{0, 0};
+    slots_[undo_.slot] = Slot{};
     const Spelling& s = spellings_[spellings_.size() - 1];
     if (s.bytes + s.length == arenaNext_) {
         arenaNext_ -= s.length;
@@ -127,11 +130,23 @@ void FrequencyTable::UndoLastRecord()
     spellings_.pop_back();
 }
 
+void FrequencyTable::FinishCounting()
+{
+    for (const Slot& slot : slots_)
+        if (slot.spelling != 0) {
+            Spelling& s = spellings_[slot.spelling - 1];
+            s.count = slot.count;
+            s.lastSequence = slot.lastSequence;
+        }
+    std::vector<Slot>().swap(slots_);  // assigning {} would keep the memory
+    mask_ = 0;
+}
+
 std::uint64_t FrequencyTable::HashOf(const Spelling& s) { return KeyOf({s.bytes, s.length}).hash; }
 
 void FrequencyTable::Grow()
 {
-    std::vector<Slot> slots(slots_.size() * 2, Slot{0, 0});
+    std::vector<Slot> slots(slots_.size() * 2, Slot{});
     for (const Slot& slot : slots_)
         if (slot.spelling != 0)
             Place(slot, HashOf(spellings_[slot.spelling - 1]), slots);

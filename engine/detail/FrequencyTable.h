@@ -44,11 +44,12 @@ public:
         const bytehash::HeadAndHash key =
             bytehash::Hash(bytes, word.size(), reinterpret_cast<const unsigned char*>(readableEnd));
         std::size_t slot;
-        if (Spelling* s = Find(word, key, slot)) {
-            assert(sequence > s->lastSequence);
-            ++s->count;
-            s->lastSequence = sequence;
-            return slots_[slot].spelling - 1;
+        if (Find(word, key, slot)) {
+            Slot& s = slots_[slot];
+            assert(sequence > s.lastSequence);
+            ++s.count;
+            s.lastSequence = sequence;
+            return s.spelling - 1;
         }
         Insert(word, key.head, key.hash, sequence);
         return static_cast<std::uint32_t>(spellings_.size() - 1);
@@ -71,23 +72,33 @@ public:
     // Takes back the RecordUndoable() just made; nothing may come between.
     void UndoLastRecord();
 
-    // Ends the counting: the lookup table goes, leaving the spellings and
-    // their counts for the ranking. Nothing may be recorded afterwards.
-    void FinishCounting()
-    {
-        std::vector<Slot>().swap(slots_);  // assigning {} would keep the memory
-        mask_ = 0;
-    }
+    // Ends the counting: each spelling's count and latest occurrence leave
+    // its slot for its record, and the lookup table goes, leaving the
+    // spellings for the ranking. Nothing may be recorded afterwards.
+    void FinishCounting();
 
-    // The distinct spellings in the order they were first met.
+    // The distinct spellings in the order they were first met; their counts
+    // and latest occurrences once the counting is finished.
     std::size_t SpellingCount() const { return spellings_.size(); }
     std::string_view SpellingText(std::size_t k) const { return {spellings_[k].bytes, spellings_[k].length}; }
-    std::int64_t SpellingOccurrences(std::size_t k) const { return spellings_[k].count; }
-    std::uint64_t SpellingLastSequence(std::size_t k) const { return spellings_[k].lastSequence; }
+    std::int64_t SpellingOccurrences(std::size_t k) const
+    {
+        assert(slots_.empty() && "counts read before FinishCounting()");
+        return spellings_[k].count;
+    }
+    std::uint64_t SpellingLastSequence(std::size_t k) const
+    {
+        assert(slots_.empty() && "occurrences read before FinishCounting()");
+        return spellings_[k].lastSequence;
+    }
 
-    // Sets the count of spelling `k`, for a table that counts spellings
-    // counted elsewhere.
-    void SetOccurrences(std::size_t k, std::int64_t count) { spellings_[k].count = count; }
+    // Sets the count of spelling `k` once the counting is finished, for a
+    // table of spellings counted elsewhere.
+    void SetOccurrences(std::size_t k, std::int64_t count)
+    {
+        assert(slots_.empty() && "count set before FinishCounting()");
+        spellings_[k].count = count;
+    }
 
     // A word as RankWords (RankingOrder.h) ranks the table's spellings.
     struct RankedWord {
@@ -98,15 +109,23 @@ public:
 private:
     struct Spelling {
         const char* bytes;
-        std::uint64_t head;  // the first eight bytes, as the hash gives them
-        std::int64_t count;
-        std::uint64_t lastSequence;
+        std::int64_t count;          // set by FinishCounting()
+        std::uint64_t lastSequence;  // set by FinishCounting()
         std::uint32_t length;
     };
-    // Eight bytes, so that the table stays small enough for the caches: the
-    // length (up to 255) with 24 bits of the hash, which rules out almost
-    // every other spelling before its record is read.
-    struct Slot {
+    // A slot holds what counting a word again needs: the first eight bytes,
+    // which decide most words, the length (up to 255) with 24 bits of the
+    // hash, which rule out almost every other spelling of a longer word, and
+    // the count and latest occurrence. A word met again is counted in its
+    // slot, one cache line; eight-byte slots that led to the spelling's
+    // record cost a second miss for every word (whole process in turns, 31
+    // pairs, medians: en-5mb 0.94x the wall time, brown 0.94x, nlp 0.95x,
+    // en-1mb 0.95x; ru, whose longer words are compared in the record too,
+    // 1.02x).
+    struct alignas(32) Slot {
+        std::uint64_t head;
+        std::int64_t count;
+        std::uint64_t lastSequence;
         std::uint32_t lengthAndHash;
         std::uint32_t spelling;  // index + 1; 0 marks a free slot
     };
@@ -129,27 +148,23 @@ private:
     // where they are kept already, or null to keep a copy.
     [[gnu::noinline]] std::size_t Insert(std::string_view word, std::uint64_t head, std::uint64_t hash,
                                          std::uint64_t sequence, const char* stored = nullptr);
-    // The spelling that is `word`, if recorded, and its slot; else null and
-    // the free slot where the search ended.
-    [[gnu::always_inline]] Spelling* Find(std::string_view word, const bytehash::HeadAndHash& key,
-                                          std::size_t& slotIndex)
+    // Whether `word` is recorded; `slotIndex` is then its slot, else the free
+    // slot where the search ended.
+    [[gnu::always_inline]] bool Find(std::string_view word, const bytehash::HeadAndHash& key, std::size_t& slotIndex)
     {
         const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
         const std::uint32_t lengthAndHash = LengthAndHash(word.size(), key.hash);
         for (std::size_t i = key.hash & mask_;; i = (i + 1) & mask_) {
-            const Slot slot = slots_[i];
+            const Slot& slot = slots_[i];
             if (slot.spelling == 0) {
                 slotIndex = i;
-                return nullptr;
+                return false;
             }
-            if (slot.lengthAndHash != lengthAndHash)
+            if (slot.lengthAndHash != lengthAndHash || slot.head != key.head)
                 continue;
-            Spelling& s = spellings_[slot.spelling - 1];
-            if (s.head != key.head)
-                continue;
-            if (word.size() <= 8 || SameTail(s, bytes, word.size())) {
+            if (word.size() <= 8 || SameTail(spellings_[slot.spelling - 1], bytes, word.size())) {
                 slotIndex = i;
-                return &s;
+                return true;
             }
         }
     }
@@ -169,9 +184,8 @@ private:
     // What RecordUndoable() changed.
     struct Undo {
         bool inserted = false;
-        std::size_t slot = 0;            // when inserted
-        std::size_t spelling = 0;        // when counted into an existing one
-        std::uint64_t lastSequence = 0;  // the one it had before
+        std::size_t slot = 0;
+        std::uint64_t lastSequence = 0;  // when counted into a known spelling: the one it had before
     } undo_;
 };
 
