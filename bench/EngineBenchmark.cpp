@@ -1,6 +1,8 @@
 // Speed of the ranking engine on real texts (see make-corpora.sh):
 //   BM_Tokenize  a bare pass that splits the text into words by the same
 //                delimiter rule and counts them: the floor for any ranking.
+//   BM_Count     the counting alone: every word recorded in a frequency
+//                table sized for no words, which grows as the text needs.
 //   BM_Rank      the whole "Rank!" run through stand-in hooks: counting,
 //                merging spellings, ordering and filling the results table.
 // Both report bytes per second; compare them side by side from one run.
@@ -18,7 +20,9 @@
 #include "RankingRun.h"
 #include "ResultsTable.h"
 #include "StandInHooks.h"
+#include "detail/FrequencyTable.h"
 #include "detail/WordExtraction.h"
+#include "detail/WordScanner.h"
 
 namespace {
 
@@ -49,6 +53,19 @@ void BM_Tokenize(benchmark::State& state, const std::string& text)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(TokenizeAndCount(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_Count(benchmark::State& state, const std::string& text)
+{
+    for (auto _ : state) {
+        detail::FrequencyTable table;
+        detail::WordScanner scanner(text);
+        std::uint64_t sequence = 0;
+        for (detail::WordSpan span = scanner.Next(); !span.empty(); span = scanner.Next())
+            table.Record(detail::WordIn(text, span), ++sequence, text.data() + text.size());
+        benchmark::DoNotOptimize(table.SpellingCount());
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
@@ -86,9 +103,12 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("BM_Tokenize/" + name).c_str(), BM_Tokenize, text)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_Count/" + name).c_str(), BM_Count, text)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("BM_Rank/" + name).c_str(), BM_Rank, text)
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();  // the run may make sort keys on two threads: wall time is what the user waits
+            ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

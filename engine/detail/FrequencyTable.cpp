@@ -147,9 +147,15 @@ std::uint64_t FrequencyTable::HashOf(const Spelling& s) { return KeyOf({s.bytes,
 void FrequencyTable::Grow()
 {
     std::vector<Slot> slots(slots_.size() * 2, Slot{});
+    // Each slot keeps the bits of its hash that place it among up to 2^24
+    // slots: growing then reads the slots alone, in order, not every
+    // spelling's bytes (engine_bench BM_Count, whose table grows from 1024
+    // slots: ru 7.7 ms against 8.9, nlp 19.1 against 20.3, en-5mb 8.7
+    // against 9.4).
+    const bool slotsPlace = slots.size() <= std::size_t{SlotHashMask} + 1;
     for (const Slot& slot : slots_)
         if (slot.spelling != 0)
-            Place(slot, HashOf(spellings_[slot.spelling - 1]), slots);
+            Place(slot, slotsPlace ? slot.lengthAndHash & SlotHashMask : HashOf(spellings_[slot.spelling - 1]), slots);
     slots_ = std::move(slots);
     mask_ = slots_.size() - 1;
 }

@@ -115,7 +115,7 @@ private:
     };
     // A slot holds what counting a word again needs: the first eight bytes,
     // which decide most words, the length (up to 255) with 24 bits of the
-    // hash, which rule out almost every other spelling of a longer word, and
+    // hash, which rule out most other spellings of a longer word, and
     // the count and latest occurrence. A word met again is counted in its
     // slot, one cache line; eight-byte slots that led to the spelling's
     // record cost a second miss for every word (whole process in turns, 31
@@ -129,9 +129,12 @@ private:
         std::uint32_t lengthAndHash;
         std::uint32_t spelling;  // index + 1; 0 marks a free slot
     };
+    // The hash's low bits, those a slot's place comes from: a table of up to
+    // 2^24 slots grows without reading a spelling (see Grow).
+    static constexpr std::uint32_t SlotHashMask = (std::uint32_t{1} << 24) - 1;
     static std::uint32_t LengthAndHash(std::size_t length, std::uint64_t hash)
     {
-        return static_cast<std::uint32_t>(std::min<std::size_t>(length, 255) << 24 | hash >> 40);
+        return static_cast<std::uint32_t>(std::min<std::size_t>(length, 255) << 24 | (hash & SlotHashMask));
     }
 
     // Whether a spelling whose first eight bytes match is `bytes`.
