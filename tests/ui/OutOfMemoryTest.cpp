@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -116,6 +117,11 @@ private slots:
 static int runChild(int argc, char** argv, const QString& kind, rlim_t room)
 {
     Application app(argc, argv);
+    // Qt paints with up to one pooled thread per processor, started when
+    // first needed: under the limit below, one started late gets no room for
+    // its stack, and the painting waits for it for ever (seen with 15
+    // processors). Two, as on the two-core machines the room was set on.
+    QThreadPool::globalInstance()->setMaxThreadCount(2);
     AboutWindow about;
     HelpWindow help;
     MainWindow main(app, about, help, English());
