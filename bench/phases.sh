@@ -58,7 +58,7 @@ RATE = 4000  # samples per second of CPU time, as recorded
 MARKS = [
     ("heap", ["PrepareHeapForText", "madvise"]),
     ("ICU", ["IcuLibrary", "Collator::Icu"]),
-    ("writing", ["WriteResults"]),
+    ("writing", ["WriteResults", "ResultsWriter"]),
     ("table", ["AppendRankedRow", "WriteCaptions"]),
     ("ordering", ["PiecewiseRanking::Finish", "RankWords", "RankPhrases"]),
     ("counting", ["PiecewiseRanking::Add", "PiecewiseRanking::EndOfFile", "PiecewiseRanking::Record"]),
