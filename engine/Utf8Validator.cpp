@@ -54,6 +54,10 @@ Sequence SequenceAt(const unsigned char* p, std::size_t n)
     return {Verdict::Character, length};
 }
 
+// Whether `byte` begins no well-formed sequence: a trail byte, or a lead that
+// would make an overlong form (C0, C1) or go beyond U+10FFFF (F5 to FF).
+bool CannotBegin(unsigned char byte) { return (byte >= 0x80 && byte < 0xC2) || byte >= 0xF5; }
+
 // The length of the ASCII run at the start of [p, end), eight bytes at a time.
 std::size_t AsciiRun(const unsigned char* p, const unsigned char* end)
 {
@@ -79,6 +83,12 @@ std::size_t ShortCharacterRun(const unsigned char* p, const unsigned char* end)
 {
     constexpr std::uint64_t High = 0x8080808080808080U;  // bit 7 of each byte
     const unsigned char* q = p;
+    // Whether the last byte taken is a lead, whose trail must begin the next
+    // eight bytes. Carried rather than stepped back over, so that where each
+    // eight bytes are read does not wait on the test of the eight before
+    // (whole process in turns, 61 pairs: ru in 0.975 of the wall time; a
+    // word of 128 MB of "é" in 0.54 s against 0.63).
+    std::uint64_t leadPending = 0;
     while (end - q >= 8) {
         std::uint64_t word;
         std::memcpy(&word, q, sizeof word);
@@ -93,13 +103,13 @@ std::size_t ShortCharacterRun(const unsigned char* p, const unsigned char* end)
         const std::uint64_t lead = nonAscii & bit6 & ~bit5;  // 110xxxxx
         // C0 and C1 would be overlong forms: a lead needs one of bits 1 to 4.
         const std::uint64_t notOverlong = ((word & 0x1E1E1E1E1E1E1E1EU) + 0x7F7F7F7F7F7F7F7FU) & High;
-        // Each trail follows a lead, and each lead but one in the last byte
-        // comes before a trail; that one waits for the next eight bytes.
-        if ((trail | lead) != nonAscii || trail != (lead << 8) || (lead & ~notOverlong) != 0)
+        // Each trail follows a lead, and each lead comes before a trail.
+        if ((trail | lead) != nonAscii || trail != (lead << 8 | leadPending << 7) || (lead & ~notOverlong) != 0)
             break;
-        q += 8 - (lead >> 63);
+        leadPending = lead >> 63;
+        q += 8;
     }
-    return static_cast<std::size_t>(q - p);
+    return static_cast<std::size_t>(q - p) - leadPending;  // a lead whose trail was not seen is not in it
 }
 
 // The well-formed characters from `p` on, up to the first byte that does not
@@ -217,6 +227,12 @@ void Utf8Validator::ValidateFrom(const unsigned char* p, const unsigned char* en
         }
         Undecodable(s.length, take);
         p += s.length;
+        // Bytes that can begin no character are undecodable one by one: a
+        // run of them (in a file that is no text) is taken here at once
+        // rather than each through the steps above (a word of 128 MB of byte
+        // FF in 0.46 s against 1.37, as fast as one of ASCII letters).
+        for (; p < end && CannotBegin(*p); ++p)
+            Undecodable(1, take);
         runStart = p;
     }
     flushRun(p);
