@@ -82,8 +82,7 @@ bool FrequencyTable::RecordInPlace(std::string_view word, std::uint64_t sequence
     const bytehash::HeadAndHash key = KeyOf(word);
     std::size_t slot = 0;
     if (Find(word, key, slot)) {
-        ++slots_[slot].count;
-        slots_[slot].lastSequence = sequence;
+        CountAgain(slots_[slot], sequence);
         return false;
     }
     Insert(word, key.head, key.hash, sequence, word.data());
@@ -97,11 +96,8 @@ void FrequencyTable::RecordUndoable(std::string_view word, std::uint64_t sequenc
     const bytehash::HeadAndHash key = KeyOf(word);
     std::size_t slot = 0;
     if (Find(word, key, slot)) {
-        Slot& s = slots_[slot];
-        assert(sequence > s.lastSequence);
-        undo_ = Undo{false, slot, s.lastSequence};
-        ++s.count;
-        s.lastSequence = sequence;
+        undo_ = Undo{false, slot, slots_[slot].lastSequence};
+        CountAgain(slots_[slot], sequence);
         return;
     }
     undo_ = Undo{true, Insert(word, key.head, key.hash, sequence), 0};

@@ -45,11 +45,8 @@ public:
             bytehash::Hash(bytes, word.size(), reinterpret_cast<const unsigned char*>(readableEnd));
         std::size_t slot;
         if (Find(word, key, slot)) {
-            Slot& s = slots_[slot];
-            assert(sequence > s.lastSequence);
-            ++s.count;
-            s.lastSequence = sequence;
-            return s.spelling - 1;
+            CountAgain(slots_[slot], sequence);
+            return slots_[slot].spelling - 1;
         }
         Insert(word, key.head, key.hash, sequence);
         return static_cast<std::uint32_t>(spellings_.size() - 1);
@@ -129,6 +126,13 @@ private:
         std::uint32_t lengthAndHash;
         std::uint32_t spelling;  // index + 1; 0 marks a free slot
     };
+    // One more occurrence of a recorded spelling, numbered `sequence`.
+    static void CountAgain(Slot& slot, std::uint64_t sequence)
+    {
+        assert(sequence > slot.lastSequence);
+        ++slot.count;
+        slot.lastSequence = sequence;
+    }
     // The hash's low bits, those a slot's place comes from: a table of up to
     // 2^24 slots grows without reading a spelling (see Grow).
     static constexpr std::uint32_t SlotHashMask = (std::uint32_t{1} << 24) - 1;
