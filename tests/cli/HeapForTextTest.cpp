@@ -1,0 +1,137 @@
+// The heap readied for a text: what the run asks for next comes from pages
+// already in memory, from whole huge pages for a large text where the system
+// offers them. Each case runs in a child process, whose heap is as fresh as
+// that of lexitally-rank.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "HeapForText.h"
+
+namespace {
+
+using lexitally::cli::PrepareHeapForText;
+
+constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
+constexpr std::size_t Kib = 1024;
+constexpr std::size_t Mib = 1024 * Kib;
+
+// GCC says so by a macro, Clang by __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SanitizersOwnTheHeap = true;
+#elif defined(__has_feature)
+constexpr bool SanitizersOwnTheHeap = __has_feature(address_sanitizer);
+#else
+constexpr bool SanitizersOwnTheHeap = false;
+#endif
+
+bool SystemOffersHugePages()
+{
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string line;
+    std::getline(setting, line);
+    return line.find("[always]") != std::string::npos || line.find("[madvise]") != std::string::npos;
+}
+
+// Whether every page of [from, from + size) is in memory.
+bool AllInMemory(const void* from, std::size_t size)
+{
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(from) & ~(page - 1);
+    const std::size_t pages = (reinterpret_cast<std::uintptr_t>(from) + size - start + page - 1) / page;
+    std::vector<unsigned char> present(pages);
+    if (mincore(reinterpret_cast<void*>(start), pages * page, present.data()) != 0)
+        return false;
+    for (const unsigned char flags : present)
+        if ((flags & 1) == 0)
+            return false;
+    return true;
+}
+
+// The kibibytes in huge pages of the mappings that overlap [from, from +
+// size); advising huge pages splits a mapping at the range advised.
+std::size_t HugeKibOver(const void* from, std::size_t size)
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(from);
+    std::ifstream maps("/proc/self/smaps");
+    std::string line;
+    bool overlaps = false;
+    std::size_t kib = 0;
+    while (std::getline(maps, line)) {
+        unsigned long mappingFrom = 0;
+        unsigned long mappingTo = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &mappingFrom, &mappingTo) == 2)  // a mapping's first line
+            overlaps = mappingFrom < start + size && mappingTo > start;
+        else if (overlaps && line.starts_with("AnonHugePages:"))
+            kib += std::strtoul(line.c_str() + std::strlen("AnonHugePages:"), nullptr, 10);
+    }
+    return kib;
+}
+
+struct Case {
+    const char* name;
+    std::size_t textBytes;
+    std::size_t blockBytes;  // what the run then asks for
+    bool wholeHugePages;
+};
+
+// Readies the heap as for `c`, then checks the block asked for next; exits
+// with the number of failed checks.
+[[noreturn]] void CheckInFreshHeap(const Case& c)
+{
+    PrepareHeapForText(c.textBytes);
+    auto* const block = static_cast<char*>(std::malloc(c.blockBytes));
+    if (block == nullptr)
+        _exit(100);
+    int failures = 0;
+    const auto check = [&](bool holds, const char* what) {
+        if (!holds) {
+            std::fprintf(stderr, "%s: %s (block at %p)\n", c.name, what, static_cast<void*>(block));
+            ++failures;
+        }
+    };
+    check(AllInMemory(block, c.blockBytes), "not all of it in memory");
+    if (c.wholeHugePages) {
+        const auto start = reinterpret_cast<std::uintptr_t>(block);
+        check(((start + HugePage - 1) & ~(HugePage - 1)) - start <= 64, "not at the start of a huge page");
+        if (SystemOffersHugePages())
+            check(HugeKibOver(block, c.blockBytes) >= c.blockBytes / Kib, "not in huge pages");
+    }
+    std::memset(block, 1, c.blockBytes);
+    std::free(block);
+    _exit(failures);
+}
+
+TEST(HeapForText, TheNextBlockIsInMemoryAndForALargeTextInWholeHugePages)
+{
+    if (SanitizersOwnTheHeap)
+        GTEST_SKIP() << "the sanitizer's allocator has a heap of its own";
+    const Case cases[] = {
+        {"a small text: 4 KiB pages", 100 * Kib, 150 * Kib, false},
+        {"one huge page", Mib, HugePage - 4 * Kib, true},
+        {"several huge pages", 3 * Mib, 5 * Mib, true},
+        {"a text over the largest reach", 200 * Mib, 16 * Mib, true},
+    };
+    for (const Case& c : cases) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0)
+            CheckInFreshHeap(c);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": status " << status;
+    }
+}
+
+}  // namespace
