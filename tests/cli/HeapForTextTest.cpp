@@ -44,6 +44,20 @@ bool SystemOffersHugePages()
     return line.find("[always]") != std::string::npos || line.find("[madvise]") != std::string::npos;
 }
 
+// How often the system has fallen back to 4 KiB pages where a huge page was
+// asked for (by any process): a fragmented memory may have no huge page free.
+unsigned long HugePageFallbacks()
+{
+    std::ifstream stat("/proc/vmstat");
+    std::string name;
+    unsigned long value = 0;
+    unsigned long fallbacks = 0;
+    while (stat >> name >> value)
+        if (name == "thp_fault_fallback")
+            fallbacks += value;
+    return fallbacks;
+}
+
 // Whether every page of [from, from + size) is in memory.
 bool AllInMemory(const void* from, std::size_t size)
 {
@@ -90,6 +104,7 @@ struct Case {
 // with the number of failed checks.
 [[noreturn]] void CheckInFreshHeap(const Case& c)
 {
+    const unsigned long fallbacksBefore = HugePageFallbacks();
     PrepareHeapForText(c.textBytes);
     auto* const block = static_cast<char*>(std::malloc(c.blockBytes));
     if (block == nullptr)
@@ -105,7 +120,7 @@ struct Case {
     if (c.wholeHugePages) {
         const auto start = reinterpret_cast<std::uintptr_t>(block);
         check(((start + HugePage - 1) & ~(HugePage - 1)) - start <= 64, "not at the start of a huge page");
-        if (SystemOffersHugePages())
+        if (SystemOffersHugePages() && HugePageFallbacks() == fallbacksBefore)
             check(HugeKibOver(block, c.blockBytes) >= c.blockBytes / Kib, "not in huge pages");
     }
     std::memset(block, 1, c.blockBytes);
