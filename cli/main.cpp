@@ -25,6 +25,7 @@
 #include "InterruptCleanup.h"
 #include "JoinedInput.h"
 #include "PiecewiseRanking.h"
+#include "PiecewiseWordCount.h"
 #include "ProductTitle.h"
 #include "ResultsTable.h"
 #include "ResultsWriter.h"
@@ -277,9 +278,16 @@ int Rank(const CommandLine& line)
     // over the same text in the window, which nobody cancels or edits.
     PiecewiseRanking ranking(collator, static_cast<std::int64_t>(expectedBytes / BytesPerWord), line.wordRule,
                              static_cast<std::size_t>(line.phraseLength));
+    std::optional<PiecewiseWordCount> words;
+    if (line.printWords)
+        words.emplace();
     {
         JoinedInput input(rule, ReportDecoding);  // its block goes before the ranking needs room
-        const auto take = [&](std::string_view piece) { ranking.Add(piece); };
+        const auto take = [&](std::string_view piece) {
+            ranking.Add(piece);
+            if (words)
+                words->Add(piece);
+        };
         input.Read(names, take, [&] { ranking.EndOfFile(); });
     }
     // As a fresh window's, which an empty text leaves as it is; the other
@@ -289,8 +297,8 @@ int Rank(const CommandLine& line)
         table.SetRowCount(1);
 
     WriteResults(table, line.output, line.format);
-    if (line.printWords)
-        std::cerr << "words: " << ranking.WordCount() << '\n';
+    if (words)
+        std::cerr << "words: " << words->Count() << '\n';
     return EXIT_SUCCESS;
 }
 

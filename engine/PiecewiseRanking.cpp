@@ -11,10 +11,8 @@
 
 namespace lexitally {
 
-using detail::CountWords;
 using detail::FrequencyTable;
 using detail::GrowingBytes;
-using detail::IsCountSeparator;
 using detail::IsWordDelimiter;
 using detail::RankedPhrase;
 using detail::UnicodeWordSplitter;
@@ -62,12 +60,7 @@ void PiecewiseRanking::Add(std::string_view piece)
 {
     if (piece.empty())
         return;
-    // CountWords(a + b) = CountWords(a) + CountWords(b) - 1, plus one when a
-    // ends in a separator and b does not begin with one.
-    const auto first = static_cast<unsigned char>(piece.front());
-    separatorEnds_ += CountWords(piece) - 1 + (any_ && endsInSeparator_ && !IsCountSeparator(first) ? 1 : 0);
     any_ = true;
-    endsInSeparator_ = IsCountSeparator(static_cast<unsigned char>(piece.back()));
 
     if (splitter_) {
         splitter_->Add(piece, [this](std::string_view word, const char* readableEnd) { Record(word, readableEnd); });

@@ -21,12 +21,13 @@ namespace lexitally {
 class ResultsTable;
 
 // "Rank!" over a text that arrives in consecutive pieces and is never held
-// whole, such as a file read block by block: the same words, counts, order
-// and word count as a RankingRun over the joined text, with nobody to cancel
+// whole, such as a file read block by block: the same words, counts and
+// order as a RankingRun over the joined text, with nobody to cancel
 // or edit it. Pieces may split a word anywhere.
 //
 // Beyond what the window does, words may be taken by the Unicode word rules,
 // and runs of several consecutive words (phrases) ranked instead of words.
+// The word count is PiecewiseWordCount's.
 class PiecewiseRanking {
 public:
     // `expectedWords` only sizes the frequency table. `phraseLength`: the
@@ -45,10 +46,6 @@ public:
     // the table untouched, as "Rank!" does; returns whether the table was
     // filled. Only the words `selection` takes are written to it.
     bool Finish(ResultsTable& table, const ResultsSelection& selection = {});
-
-    // The count the window's caption shows for the text so far: CountWords()
-    // of the joined pieces.
-    std::int64_t WordCount() const { return any_ ? 1 + separatorEnds_ : 0; }
 
 private:
     void Record(std::string_view word, const char* readableEnd);
@@ -72,11 +69,7 @@ private:
     // When ranking phrases: the phrases as the numbers of their words'
     // spellings in counts_.
     std::optional<detail::PhraseTable> phrases_;
-    // For WordCount: whether any byte came, how many word-count separators
-    // were followed by another byte, and whether the last byte was one.
-    bool any_ = false;
-    std::int64_t separatorEnds_ = 0;
-    bool endsInSeparator_ = false;
+    bool any_ = false;  // whether any byte came
 };
 
 }  // namespace lexitally

@@ -9,6 +9,7 @@
 
 #include "FakeWindow.h"
 #include "PiecewiseRanking.h"
+#include "PiecewiseWordCount.h"
 #include "RankingRun.h"
 #include "SlowUnicodeWords.h"
 #include "SlowWordExtraction.h"
@@ -42,9 +43,12 @@ Ranked InPieces(const std::vector<std::string_view>& pieces)
 {
     Ranked ranked;
     PiecewiseRanking ranking(English(), 16);
-    for (const std::string_view piece : pieces)
+    PiecewiseWordCount words;
+    for (const std::string_view piece : pieces) {
         ranking.Add(piece);
-    ranked.words = ranking.WordCount();
+        words.Add(piece);
+    }
+    ranked.words = words.Count();
     ranked.filled = ranking.Finish(ranked.table);
     return ranked;
 }
