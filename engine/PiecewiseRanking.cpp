@@ -30,7 +30,7 @@ PiecewiseRanking::PiecewiseRanking(const Collator& collator, std::int64_t expect
         phrases_.emplace(phraseLength, expectedWords);
 }
 
-void PiecewiseRanking::Record(std::string_view word, const char* readableEnd)
+inline void PiecewiseRanking::Record(std::string_view word, const char* readableEnd)
 {
     const std::uint32_t spelling = counts_.Record(word, ++sequence_, readableEnd);
     if (phrases_)

@@ -48,7 +48,12 @@ public:
     bool Finish(ResultsTable& table, const ResultsSelection& selection = {});
 
 private:
-    void Record(std::string_view word, const char* readableEnd);
+    // Inlined into Add()'s loop, as WordScanner::Next() is: a call per word
+    // would save and restore registers and reload the table's fields for
+    // every word (whole process in turns against both called, 41 pairs,
+    // medians: en-5mb 0.936x the wall time, brown 0.958x, nlp 0.966x, en-1mb
+    // 0.950x, ru 0.995x).
+    [[gnu::always_inline]] void Record(std::string_view word, const char* readableEnd);
     void RecordUnfinished();
     void FinishWords();
     void FillWithPhrases(ResultsTable& table, const ResultsSelection& selection);

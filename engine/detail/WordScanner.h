@@ -28,7 +28,8 @@ public:
     }
 
     // The next word; an empty span at the text's end when there is none.
-    WordSpan Next()
+    // Inlined: it is called once per word, in the loops that count them.
+    [[gnu::always_inline]] WordSpan Next()
     {
         for (;;) {
             if (changes_ != 0) {
