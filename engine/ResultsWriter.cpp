@@ -78,8 +78,8 @@ void ResultsWriter::Flush()
 
 // Rows `first` onwards, their cells as they stand: a word holds no TAB, CR
 // or LF, which end words, so no cell needs quoting.
-void ResultsWriter::WriteRows(const ResultsTable& table, std::int64_t first, std::string_view separator,
-                              std::string_view lineEnd)
+inline void ResultsWriter::WriteRows(const ResultsTable& table, std::int64_t first, std::string_view separator,
+                                     std::string_view lineEnd)
 {
     const std::int64_t rows = table.RowCount();
     for (std::int64_t row = first; row < rows; ++row) {

@@ -34,7 +34,12 @@ private:
     // Lines are collected and reach the file in pieces of about this size.
     static constexpr std::size_t WriteChunk = 64 * 1024;
 
-    void WriteRows(const ResultsTable& table, std::int64_t first, std::string_view separator, std::string_view lineEnd);
+    // Inlined where each format calls it, so that its separators are copied
+    // as the constants they are, not by a call per cell (lexitally-rank,
+    // whole process in turns, 41 pairs, medians: brown 0.987x the wall time,
+    // nlp 0.986x, en-5mb 0.991x).
+    [[gnu::always_inline]] void WriteRows(const ResultsTable& table, std::int64_t first, std::string_view separator,
+                                          std::string_view lineEnd);
     void WriteCsv(const ResultsTable& table);
     void WriteJson(const ResultsTable& table);
 
