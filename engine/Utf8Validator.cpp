@@ -1,7 +1,12 @@
 #include "Utf8Validator.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lexitally {
 namespace {
@@ -89,14 +94,14 @@ std::size_t ShortCharacterRun(const unsigned char* p, const unsigned char* end)
     // (whole process in turns, 61 pairs: ru in 0.975 of the wall time; a
     // word of 128 MB of "é" in 0.54 s against 0.63).
     std::uint64_t leadPending = 0;
-    while (end - q >= 8) {
+    const auto takeEight = [&] {
         std::uint64_t word;
         std::memcpy(&word, q, sizeof word);
         if constexpr (std::endian::native == std::endian::big)
             word = __builtin_bswap64(word);  // byte i in bits 8i to 8i + 7
         const std::uint64_t nonAscii = word & High;
         if (nonAscii == 0)
-            break;
+            return false;
         const std::uint64_t bit6 = (word << 1) & High;
         const std::uint64_t bit5 = (word << 2) & High;
         const std::uint64_t trail = nonAscii & ~bit6;        // 10xxxxxx
@@ -105,10 +110,45 @@ std::size_t ShortCharacterRun(const unsigned char* p, const unsigned char* end)
         const std::uint64_t notOverlong = ((word & 0x1E1E1E1E1E1E1E1EU) + 0x7F7F7F7F7F7F7F7FU) & High;
         // Each trail follows a lead, and each lead comes before a trail.
         if ((trail | lead) != nonAscii || trail != (lead << 8 | leadPending << 7) || (lead & ~notOverlong) != 0)
-            break;
+            return false;
         leadPending = lead >> 63;
         q += 8;
+        return true;
+    };
+    if (end - q < 8 || !takeEight())
+        return 0;
+#if defined(__SSE2__)
+    // Once eight bytes passed, 64 at a time, a bit per byte, while all of them
+    // pass; a text of three-byte characters, whose first eight fail, pays
+    // nothing for them (whole process in turns against eight at a time, 41
+    // pairs, medians: a word of 128 MB of "é" in 0.906x the wall time, ru
+    // 0.984x, 3 MB of Japanese kana 0.996x).
+    while (end - q >= 64) {
+        std::uint64_t nonAscii = 0;
+        std::uint64_t bit6 = 0;
+        std::uint64_t bit5 = 0;
+        std::uint64_t noBit1To4 = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i));
+            const auto mask = [&](__m128i bits) {
+                return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(bits))} << (16 * i);
+            };
+            nonAscii |= mask(v);
+            bit6 |= mask(_mm_slli_epi16(v, 1));
+            bit5 |= mask(_mm_slli_epi16(v, 2));
+            noBit1To4 |= mask(_mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(0x1E)), _mm_setzero_si128()));
+        }
+        if (nonAscii == 0)
+            break;
+        const std::uint64_t trail = nonAscii & ~bit6;
+        const std::uint64_t lead = nonAscii & bit6 & ~bit5;
+        if ((trail | lead) != nonAscii || trail != (lead << 1 | leadPending) || (lead & noBit1To4) != 0)
+            break;
+        leadPending = lead >> 63;
+        q += 64;
     }
+#endif
+    while (end - q >= 8 && takeEight()) {}
     return static_cast<std::size_t>(q - p) - leadPending;  // a lead whose trail was not seen is not in it
 }
 

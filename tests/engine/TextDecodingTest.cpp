@@ -160,6 +160,25 @@ TEST(TextDecoding, ReplacesAndCountsWhatCannotBeDecoded)
 // UTF-8 is checked by our own code, which must find what ICU's converter
 // finds: random texts of characters at the edges of each length, and of
 // sequences that are cut, overlong, surrogates or beyond U+10FFFF.
+// `bytes`, read as UTF-8 in blocks of every size, gives what ICU's own
+// converter gives, and as many undecodable bytes.
+void ExpectUtf8AsIcuDecodesIt(const std::string& bytes)
+{
+    std::string icuText;
+    TextDecoder icu("UTF-8");
+    const auto take = [&](std::string_view utf8) { icuText += utf8; };
+    icu.Decode(bytes, take);
+    icu.Finish(take);
+    for (const std::size_t blockSize : BlockSizes) {
+        SCOPED_TRACE(testing::PrintToString(bytes) + ", blocks of " + std::to_string(blockSize));
+        const Decoded replaced = DecodeInBlocks({Kind::Named, "UTF-8"}, bytes, blockSize);
+        EXPECT_EQ(replaced.utf8, icuText);
+        EXPECT_EQ(replaced.undecodable, icu.UndecodableBytes());
+        const Decoded kept = DecodeInBlocks({}, bytes, blockSize);
+        EXPECT_EQ(kept.undecodable, icu.UndecodableBytes());
+    }
+}
+
 TEST(TextDecoding, ChecksUtf8AsIcuDecodesIt)
 {
     const std::string_view fragments[] = {
@@ -194,27 +213,55 @@ TEST(TextDecoding, ChecksUtf8AsIcuDecodesIt)
         "\xBF",
     };
     // Mostly the first six, so that long runs of ASCII and two-byte
-    // characters come before what breaks them.
+    // characters come before what breaks them; in one text in four, runs of
+    // a hundred bytes and more, which are checked 64 bytes at a time.
     constexpr std::size_t Plain = 6;
     std::mt19937 random(20261215);
     std::uniform_int_distribution<std::size_t> pickPlain(0, Plain - 1);
     std::uniform_int_distribution<std::size_t> pickAny(0, std::size(fragments) - 1);
     for (int round = 0; round < 1000; ++round) {
         std::string bytes;
-        for (int i = random() % 40; i >= 0; --i)
-            bytes += fragments[random() % 4 != 0 ? pickPlain(random) : pickAny(random)];
-        std::string icuText;
-        TextDecoder icu("UTF-8");
-        const auto take = [&](std::string_view utf8) { icuText += utf8; };
-        icu.Decode(bytes, take);
-        icu.Finish(take);
-        for (const std::size_t blockSize : BlockSizes) {
-            SCOPED_TRACE(testing::PrintToString(bytes) + ", blocks of " + std::to_string(blockSize));
-            const Decoded replaced = DecodeInBlocks({Kind::Named, "UTF-8"}, bytes, blockSize);
-            EXPECT_EQ(replaced.utf8, icuText);
-            EXPECT_EQ(replaced.undecodable, icu.UndecodableBytes());
-            const Decoded kept = DecodeInBlocks({}, bytes, blockSize);
-            EXPECT_EQ(kept.undecodable, icu.UndecodableBytes());
+        const bool longRuns = round % 4 == 0;
+        for (int i = random() % (longRuns ? 400 : 40); i >= 0; --i)
+            bytes += fragments[random() % (longRuns ? 64 : 4) != 0 ? pickPlain(random) : pickAny(random)];
+        ExpectUtf8AsIcuDecodesIt(bytes);
+    }
+}
+
+// Long runs of two-byte characters and ASCII, checked many bytes at a time,
+// with one flaw or one other character at every place of the first 130
+// bytes: each is found where it is, whichever bytes it shares a step with.
+TEST(TextDecoding, FindsEachFlawInALongRunWhereverItIs)
+{
+    const std::string_view inserts[] = {
+        "\xE2\x82",          // a three-byte character cut short
+        "\xE3\x81\x82",      // a whole one
+        "\xC0\x80",          // an overlong form
+        "\xC1\xBF",          // another
+        "\x80",              // a trail with no lead
+        "\xD0",              // a lead with no trail
+        "\xF0\x9F\x98\x80",  // a four-byte character
+        "\xFF",
+    };
+    // Periods of nine and seven bytes, so that the 64-byte steps end on every
+    // byte of them: leads with bit 4 set and without (D0, DF; C2); and leads
+    // without only (C3, C2), which differ from those of three-byte characters
+    // (E2, E3) in bit 5 alone.
+    const std::string_view periods[] = {
+        "\xD0\xB6"
+        "ab \xC2\x80\xDF\xBF",
+        "\xC3\xA9"
+        "ab \xC2\x80"};
+    for (const std::string_view period : periods) {
+        std::string run;
+        while (run.size() < 300)
+            run += period;
+        for (const std::string_view insert : inserts) {
+            for (std::size_t at = 0; at < 130; ++at) {
+                std::string bytes = run;
+                bytes.insert(at, insert);
+                ExpectUtf8AsIcuDecodesIt(bytes);
+            }
         }
     }
 }
