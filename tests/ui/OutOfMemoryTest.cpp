@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include "AboutWindow.h"
@@ -116,11 +117,18 @@ private slots:
 // ranked once more and the program ended with Exit.
 static int runChild(int argc, char** argv, const QString& kind, rlim_t room)
 {
+    // Qt paints with pooled threads, started when first needed: under the
+    // limit below, one started late gets no room for its stack, and the
+    // painting waits for it for ever (seen with 15 processors). Qt 6.4 pools
+    // them in the global pool, one per processor: two, as on the two-core
+    // machines the room was set on. Qt 6.8 has a pool of its own for them,
+    // of up to eight: their stacks are made small enough to fit the room.
+    pthread_attr_t smallStacks;
+    pthread_attr_init(&smallStacks);
+    pthread_attr_setstacksize(&smallStacks, std::size_t{512} << 10);
+    pthread_setattr_default_np(&smallStacks);
+    pthread_attr_destroy(&smallStacks);
     Application app(argc, argv);
-    // Qt paints with up to one pooled thread per processor, started when
-    // first needed: under the limit below, one started late gets no room for
-    // its stack, and the painting waits for it for ever (seen with 15
-    // processors). Two, as on the two-core machines the room was set on.
     QThreadPool::globalInstance()->setMaxThreadCount(2);
     AboutWindow about;
     HelpWindow help;
