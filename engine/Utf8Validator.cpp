@@ -79,6 +79,22 @@ std::size_t AsciiRun(const unsigned char* p, const unsigned char* end)
     return static_cast<std::size_t>(q - p);
 }
 
+// Whether bytes given as masks of one bit per byte, `step` bits apart (the
+// lowest for the first byte), are two-byte characters mixed with ASCII: each
+// trail follows a lead, each lead comes before a trail, and no lead would
+// make an overlong form. `leadPending`: whether the byte before them was a
+// lead; then whether their last one is.
+bool TwoByteRulesHold(std::uint64_t nonAscii, std::uint64_t bit6, std::uint64_t bit5, std::uint64_t overlong, int step,
+                      std::uint64_t& leadPending)
+{
+    const std::uint64_t trail = nonAscii & ~bit6;        // 10xxxxxx
+    const std::uint64_t lead = nonAscii & bit6 & ~bit5;  // 110xxxxx
+    if ((trail | lead) != nonAscii || trail != (lead << step | leadPending << (step - 1)) || (lead & overlong) != 0)
+        return false;
+    leadPending = lead >> 63;
+    return true;
+}
+
 // The length of the run of well-formed two-byte characters mixed with ASCII
 // at the start of [p, end), eight bytes at a time and without a branch per
 // character: the Latin, Greek, Cyrillic, Hebrew and Arabic alphabets switch
@@ -102,16 +118,10 @@ std::size_t ShortCharacterRun(const unsigned char* p, const unsigned char* end)
         const std::uint64_t nonAscii = word & High;
         if (nonAscii == 0)
             return false;
-        const std::uint64_t bit6 = (word << 1) & High;
-        const std::uint64_t bit5 = (word << 2) & High;
-        const std::uint64_t trail = nonAscii & ~bit6;        // 10xxxxxx
-        const std::uint64_t lead = nonAscii & bit6 & ~bit5;  // 110xxxxx
         // C0 and C1 would be overlong forms: a lead needs one of bits 1 to 4.
         const std::uint64_t notOverlong = ((word & 0x1E1E1E1E1E1E1E1EU) + 0x7F7F7F7F7F7F7F7FU) & High;
-        // Each trail follows a lead, and each lead comes before a trail.
-        if ((trail | lead) != nonAscii || trail != (lead << 8 | leadPending << 7) || (lead & ~notOverlong) != 0)
+        if (!TwoByteRulesHold(nonAscii, (word << 1) & High, (word << 2) & High, ~notOverlong, 8, leadPending))
             return false;
-        leadPending = lead >> 63;
         q += 8;
         return true;
     };
@@ -138,13 +148,8 @@ std::size_t ShortCharacterRun(const unsigned char* p, const unsigned char* end)
             bit5 |= mask(_mm_slli_epi16(v, 2));
             noBit1To4 |= mask(_mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(0x1E)), _mm_setzero_si128()));
         }
-        if (nonAscii == 0)
+        if (nonAscii == 0 || !TwoByteRulesHold(nonAscii, bit6, bit5, noBit1To4, 1, leadPending))
             break;
-        const std::uint64_t trail = nonAscii & ~bit6;
-        const std::uint64_t lead = nonAscii & bit6 & ~bit5;
-        if ((trail | lead) != nonAscii || trail != (lead << 1 | leadPending) || (lead & noBit1To4) != 0)
-            break;
-        leadPending = lead >> 63;
         q += 64;
     }
 #endif

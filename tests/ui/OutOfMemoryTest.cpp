@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTextStream>
-#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -117,19 +116,17 @@ private slots:
 // ranked once more and the program ended with Exit.
 static int runChild(int argc, char** argv, const QString& kind, rlim_t room)
 {
-    // Qt paints with pooled threads, started when first needed: under the
-    // limit below, one started late gets no room for its stack, and the
-    // painting waits for it for ever (seen with 15 processors). Qt 6.4 pools
-    // them in the global pool, one per processor: two, as on the two-core
-    // machines the room was set on. Qt 6.8 has a pool of its own for them,
-    // of up to eight: their stacks are made small enough to fit the room.
+    // Qt paints with pooled threads, up to one per processor, started when
+    // first needed: under the limit below, one started late gets no room for
+    // a stack of the usual 8 MiB, and the painting waits for it for ever
+    // (seen with 15 processors). Qt 6.4 pools them in the global pool, Qt
+    // 6.8 in one of its own: their stacks are made small for both.
     pthread_attr_t smallStacks;
     pthread_attr_init(&smallStacks);
     pthread_attr_setstacksize(&smallStacks, std::size_t{512} << 10);
     pthread_setattr_default_np(&smallStacks);
     pthread_attr_destroy(&smallStacks);
     Application app(argc, argv);
-    QThreadPool::globalInstance()->setMaxThreadCount(2);
     AboutWindow about;
     HelpWindow help;
     MainWindow main(app, about, help, English());
