@@ -86,7 +86,7 @@ QString TextBox::Text(qsizetype from, qsizetype to) const
 {
     from = std::clamp<qsizetype>(from, 0, text_.size());
     to = std::clamp<qsizetype>(to, from, text_.size());
-    QString text = QString::fromUtf8(text_.constData() + from, to - from);
+    QString text = TextBoxBytes::ToUtf16(QByteArrayView(text_.constData() + from, to - from));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
@@ -403,7 +403,7 @@ qsizetype TextBox::PieceEnd(std::size_t piece) const
 QString TextBox::PieceText(std::size_t piece) const
 {
     const qsizetype start = pieceStarts_[piece];
-    return QString::fromUtf8(text_.constData() + start, PieceEnd(piece) - start);
+    return TextBoxBytes::ToUtf16(QByteArrayView(text_.constData() + start, PieceEnd(piece) - start));
 }
 
 std::vector<int> TextBox::Estimates(std::size_t first, std::size_t count) const

@@ -1,5 +1,6 @@
 #include "TextBoxBytes.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -49,7 +50,14 @@ QByteArray TextBoxBytes::FromUtf8(QByteArray utf8)
 {
     if (Utf8Validator::IsValid(std::string_view(utf8.data(), static_cast<std::size_t>(utf8.size())), true))
         return WithCrLf(std::move(utf8));
-    return WithCrLf(QString::fromUtf8(utf8).toUtf8());
+    return WithCrLf(ToUtf16(utf8).toUtf8());
+}
+
+QString TextBoxBytes::ToUtf16(QByteArrayView utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
 }
 
 QByteArray TextBoxBytes::FromUtf16(QStringView text)

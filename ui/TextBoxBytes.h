@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <QStringView>
 
 namespace lexitally {
@@ -19,6 +20,10 @@ public:
     // UTF-16 text as the box keeps it, converted in one pass; a lone
     // surrogate as U+FFFD.
     static QByteArray FromUtf16(QStringView text);
+    // The box's UTF-8 as UTF-16, character for character: a U+FEFF at the
+    // start is a character like any other, not a byte-order mark to drop,
+    // so that the UTF-16 offsets counted from the bytes hold.
+    static QString ToUtf16(QByteArrayView utf8);
     // UTF-16 units of the UTF-8 `bytes`.
     static qsizetype Utf16Length(const char* bytes, qsizetype size);
 };

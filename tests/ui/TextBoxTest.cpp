@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "TextBox.h"
@@ -139,6 +140,78 @@ private slots:
         box_->paste();
         QCOMPARE(Ranked(*box_), "[" + text + "]");
         QCOMPARE(box_->CaretPosition(), 1 + text.size());
+    }
+
+    // U+FEFF is a character of the text wherever it stands, also at the
+    // start of a line or of a long line's piece, where a decoder would take
+    // it for a byte-order mark: the caret is drawn where the keys act, moving
+    // over such a line is safe, and Copy and the screen reader keep it.
+    void zeroWidthNoBreakSpace_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");  // where the line with U+FEFF starts
+        const QByteArray mark("\xEF\xBB\xBF");
+        QTest::newRow("a line that begins with it") << "x\n" + mark + "abc" << 3;
+        QTest::newRow("the text begins with it") << mark + "abc\ny" << 0;
+        QTest::newRow("inside a line") << "x\nab" + mark + "c" << 3;
+        QTest::newRow("alone on a line") << "x\n" + mark + "\nz" << 3;
+        QTest::newRow("a long line's piece begins with it")
+            << "x\n" + QByteArray(2047, 'a') + " " + mark + "b " + Repeated("cd ", 3000) << 3 + 2048;
+    }
+    void zeroWidthNoBreakSpace()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, line);
+        auto* offered = new QMimeData;
+        offered->setData(QStringLiteral("text/plain;charset=utf-8"), text);
+        QApplication::clipboard()->setMimeData(offered);
+        QTest::keyClick(box_.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box_.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Ranked(*box_), Crlf(text));
+
+        // Each key followed by what the caret's blink asks.
+        const QKeyCombination ctrlEnd(Qt::ControlModifier, Qt::Key_End);
+        const QKeyCombination ctrlHome(Qt::ControlModifier, Qt::Key_Home);
+        const QList<QKeyCombination> keys{ctrlEnd,        Qt::Key_Up,       Qt::Key_End,  Qt::Key_Right,
+                                          Qt::Key_Home,   Qt::Key_Up,       Qt::Key_Down, Qt::Key_Left,
+                                          Qt::Key_PageUp, Qt::Key_PageDown, ctrlHome};
+        for (const QKeyCombination key : keys) {
+            QTest::keyClick(box_.get(), key.key(), key.keyboardModifiers());
+            QVERIFY(box_->PositionRect(box_->CaretPosition()).isValid());
+            box_->repaint();
+        }
+
+        // Where each position of the line is drawn, against a layout of the
+        // line's characters made here (decoded after a letter, where no
+        // decoder takes U+FEFF for a byte-order mark).
+        const QByteArray crlf = Crlf(text);
+        const auto size = [&](qsizetype at) {
+            const auto lead = static_cast<unsigned char>(crlf[at]);
+            return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        };
+        const qsizetype lineEnd =
+            std::min(crlf.indexOf('\r', line) < 0 ? crlf.size() : crlf.indexOf('\r', line), qsizetype(line + 40));
+        const QString characters = QString::fromUtf8("a" + crlf.mid(line, lineEnd - line)).mid(1);
+        QTextLayout reference(characters, box_->font());
+        reference.beginLayout();
+        reference.createLine().setLineWidth(1e6);
+        reference.endLayout();
+        const int lineStart = box_->PositionRect(line).x();
+        int offset = 0;
+        for (qsizetype at = line; at <= lineEnd; at += at < lineEnd ? size(at) : 1) {
+            QCOMPARE(box_->PositionRect(at).x() - lineStart, qRound(reference.lineAt(0).cursorToX(offset)));
+            offset += at < lineEnd && size(at) == 4 ? 2 : 1;
+        }
+
+        // Copy and the screen reader see every character.
+        const QString plain = QString::fromUtf8("a" + text).mid(1);
+        box_->selectAll();
+        box_->copy();
+        QCOMPARE(QApplication::clipboard()->text(), plain);
+        QCOMPARE(box_->PlainText(), plain);
+        QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(box_.get())->textInterface();
+        QCOMPARE(reader->characterCount(), plain.size());
+        QCOMPARE(reader->text(0, reader->characterCount()), plain);
     }
 
     // Keys as a user presses them, from the end of "one two\nthree".
