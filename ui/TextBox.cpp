@@ -8,6 +8,7 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -145,27 +146,37 @@ qsizetype TextBox::CountedCharacters(qsizetype position, qsizetype length) const
     return characters_ >= 0 && QAccessible::isActive() ? Characters(position, position + length) : 0;
 }
 
-void TextBox::setPlainText(const QString& text) { ResetText(TextBoxBytes::FromUtf16(text)); }
+void TextBox::setPlainText(const QString& text)
+{
+    CommitComposition();
+    ResetText(TextBoxBytes::FromUtf16(text));
+}
 
 void TextBox::appendPlainText(const QString& text)
 {
+    CommitComposition();
     QByteArray bytes = TextBoxBytes::FromUtf16(text);
     if (!text_.isEmpty())
         bytes.prepend("\r\n");
     Replace(text_.size(), 0, std::move(bytes), Step::Separate);
 }
 
-void TextBox::clear() { ResetText(QByteArray()); }
+void TextBox::clear()
+{
+    CommitComposition();
+    ResetText(QByteArray());
+}
 
 void TextBox::InsertUtf8(QByteArrayView utf8)
 {
+    CommitComposition();
     InsertAtCaret(TextBoxBytes::FromUtf8(utf8.toByteArray()), Step::Separate);
 }
 
 void TextBox::ResetText(QByteArray bytes)
 {
     history_.Clear();
-    preedit_.clear();
+    DropComposition();
     text_.clear();
     mark_ = {};
     characters_ = 0;
@@ -189,6 +200,7 @@ void TextBox::InsertAtCaret(QByteArray bytes, Step step)
 
 void TextBox::Replace(qsizetype position, qsizetype length, QByteArray bytes, Step step)
 {
+    DropComposition();
     const qsizetype inserted = bytes.size();
     const bool told = QAccessible::isActive();
     const QString removed = told ? Text(position, position + length) : QString();
@@ -230,6 +242,7 @@ void TextBox::ContentChanged()
 
 void TextBox::ApplyEdit(EditHistory::Edit& edit)
 {
+    DropComposition();
     QByteArray now = text_.mid(edit.position, edit.length);
     const qsizetype restored = edit.other.size();
     const qsizetype removedCharacters = CountedCharacters(edit.position, edit.length);
@@ -249,12 +262,14 @@ void TextBox::ApplyEdit(EditHistory::Edit& edit)
 
 void TextBox::undo()
 {
+    CommitComposition();
     if (history_.CanUndo())
         ApplyEdit(history_.Undo());
 }
 
 void TextBox::redo()
 {
+    CommitComposition();
     if (history_.CanRedo())
         ApplyEdit(history_.Redo());
 }
@@ -268,18 +283,21 @@ void TextBox::copy()
 
 void TextBox::cut()
 {
+    CommitComposition();
     copy();
     deleteSelection();
 }
 
 void TextBox::deleteSelection()
 {
+    CommitComposition();
     if (caret_ != anchor_)
         InsertAtCaret(QByteArray(), Step::Separate);
 }
 
 void TextBox::paste()
 {
+    CommitComposition();
     if (const QMimeData* source = QApplication::clipboard()->mimeData())
         InsertFromMimeData(*source);
 }
@@ -294,6 +312,7 @@ void TextBox::selectAll() { SetSelection(0, text_.size()); }
 
 void TextBox::SetSelection(qsizetype anchor, qsizetype caret)
 {
+    CommitComposition();
     anchor_ = std::clamp<qsizetype>(anchor, 0, text_.size());
     MoveCaret(caret, true);
 }
@@ -666,7 +685,10 @@ qsizetype TextBox::PositionAt(QPoint point) const
 
 void TextBox::MoveCaret(qsizetype position, bool select)
 {
-    caret_ = std::clamp<qsizetype>(position, 0, text_.size());
+    position = std::clamp<qsizetype>(position, 0, text_.size());
+    if (position != caret_)
+        DropComposition();
+    caret_ = position;
     if (!select)
         anchor_ = caret_;
     EnsureCaretVisible();
@@ -786,6 +808,7 @@ bool TextBox::event(QEvent* event)
 
 void TextBox::keyPressEvent(QKeyEvent* event)
 {
+    CommitComposition();
     // The order counts where a platform binds one key to several actions.
     if (RunCommandKey(*event) || EditByKey(*event) || MoveByKey(*event) || TypeKey(*event))
         event->accept();
@@ -945,6 +968,7 @@ bool TextBox::MoveVerticallyByKey(const QKeyEvent& event)
 
 void TextBox::mousePressEvent(QMouseEvent* event)
 {
+    CommitComposition();
     const qsizetype position = PositionAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && tripleClick_.isActive() &&
         (event->position().toPoint() - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
@@ -1012,6 +1036,7 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    CommitComposition();
     // The word under the pointer, or the run of spaces or punctuation there.
     const qsizetype position = PositionAt(event->position().toPoint());
     const std::size_t piece = PieceOf(position);
@@ -1077,10 +1102,30 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event)
 
 // Input methods: the composition is shown at the caret until committed.
 
-void TextBox::inputMethodEvent(QInputMethodEvent* event)
+void TextBox::CommitComposition()
 {
+    if (preedit_.isEmpty())
+        return;
+    // Sends the composition back as a commit, where the input method can.
+    QGuiApplication::inputMethod()->commit();
+    DropComposition();
+}
+
+void TextBox::DropComposition()
+{
+    if (preedit_.isEmpty() && preeditCursor_ == 0)
+        return;
+    preedit_.clear();
+    preeditCursor_ = 0;
     if (!pieceStarts_.empty())
         layouts_.erase(pieceStarts_[PieceOf(caret_)]);
+    viewport()->update();
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    // The event replaces the composition: none is open while it edits.
+    DropComposition();
     if (event->replacementLength() > 0) {
         const std::size_t piece = PieceOf(caret_);
         const int offset = Utf16Offset(piece, caret_) + event->replacementStart();
@@ -1192,6 +1237,7 @@ void TextBox::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
+    CommitComposition();
     if (source.data(OwnDragFormat) == OwnDragMark(this)) {
         // The box's own drag always offers both; Ctrl asks for a copy.
         const bool copy = event->modifiers() & Qt::ControlModifier;

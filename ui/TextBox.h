@@ -180,6 +180,12 @@ private:
     void MoveCaret(qsizetype position, bool select);
     void RestartBlinking();
     void ContentChanged();
+    // A composition is shown at the caret only while the caret stays there
+    // and the text changes by the input method alone: an action of the user
+    // or a caller asks the input method to commit it first, and what is still
+    // open when the caret moves or the text changes otherwise is dropped.
+    void CommitComposition();
+    void DropComposition();
 
     QByteArray text_;
     std::vector<qsizetype> pieceStarts_;

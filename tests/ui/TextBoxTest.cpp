@@ -386,6 +386,80 @@ private slots:
         QVERIFY(box_->inputMethodQuery(Qt::ImCursorRectangle).toRect().isValid());
     }
 
+    // A composition lasts while the caret stays where it began and only the
+    // input method changes the text: whatever else moves the caret or
+    // changes the text first ends it (here, with no input method to commit
+    // it, by dropping it). The box then looks and answers as one that never
+    // had a composition: checked against such a box.
+    void compositionEnds_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("cursorAttribute");
+        QTest::addColumn<QByteArray>("text");
+        for (const bool cursor : {false, true}) {
+            const char* with = cursor ? ", its cursor inside" : "";
+            const QByteArray text("a long first line of words\r\nshort");
+            QTest::addRow("a click at the end of a shorter line%s", with) << "click" << cursor << text;
+            QTest::addRow("Clear%s", with) << "clear" << cursor << QByteArray();
+            QTest::addRow("Ctrl+Home%s", with) << "home" << cursor << text;
+            QTest::addRow("a screen reader moves the caret%s", with) << "reader" << cursor << text;
+            QTest::addRow("undo%s", with) << "undo" << cursor << QByteArray("a long first line of words\r\nshor");
+            QTest::addRow("paste%s", with) << "paste" << cursor << QByteArray("a long first line of words+\r\nshort");
+            QTest::addRow("text set anew%s", with) << "set" << cursor << QByteArray("new");
+            QTest::addRow("a file's text inserted%s", with)
+                << "insert" << cursor << QByteArray("a long first line of words!\r\nshort");
+        }
+    }
+    void compositionEnds()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, cursorAttribute);
+        QFETCH(QByteArray, text);
+        box_->setPlainText(QStringLiteral("a long first line of words\nshor"));
+        QTest::keyClick(box_.get(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(box_.get(), QStringLiteral("t"));  // something to undo
+        QTest::keyClick(box_.get(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(box_.get(), Qt::Key_End);
+        QList<QInputMethodEvent::Attribute> attributes;
+        if (cursorAttribute)
+            attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1);
+        QInputMethodEvent compose(QStringLiteral("nihao"), attributes);
+        QApplication::sendEvent(box_.get(), &compose);
+        box_->repaint();
+
+        if (action == "click") {
+            const QPoint end = box_->PositionRect(Ranked(*box_).size()).center() + QPoint(30, 0);
+            QTest::mouseClick(box_->viewport(), Qt::LeftButton, {}, end);
+        } else if (action == "clear") {
+            box_->clear();
+        } else if (action == "home") {
+            QTest::keyClick(box_.get(), Qt::Key_Home, Qt::ControlModifier);
+        } else if (action == "reader") {
+            QAccessible::queryAccessibleInterface(box_.get())->textInterface()->setCursorPosition(30);
+        } else if (action == "undo") {
+            box_->undo();
+        } else if (action == "paste") {
+            QApplication::clipboard()->setText(QStringLiteral("+"));
+            box_->paste();
+        } else if (action == "set") {
+            box_->setPlainText(QStringLiteral("new"));
+        } else if (action == "insert") {
+            box_->InsertUtf8("!");
+        }
+        box_->repaint();  // as the caret's next blink does
+
+        QCOMPARE(Ranked(*box_), text);
+        TextBox never;
+        never.resize(box_->size());
+        never.setPlainText(box_->PlainText());
+        never.SetSelection(box_->SelectionAnchor(), box_->CaretPosition());
+        never.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&never));
+        QCOMPARE(box_->PositionRect(box_->CaretPosition()), never.PositionRect(never.CaretPosition()));
+        for (const auto query : {Qt::ImSurroundingText, Qt::ImCursorPosition, Qt::ImCursorRectangle})
+            QCOMPARE(box_->inputMethodQuery(query), never.inputMethodQuery(query));
+    }
+
     // The screen reader reads and edits the text through the accessible
     // text interfaces, a line break one character.
     void screenReader()
