@@ -213,9 +213,10 @@ void TextBox::Replace(qsizetype position, qsizetype length, QByteArray bytes, St
         text_.replace(position, length, bytes);
     CountChange(position, removedCharacters, inserted);
 
-    // Pieces before the change stay; from the one ending at it the text is
-    // cut again until a cut meets an old piece start past the change.
-    const std::size_t first = pieceStarts_.empty() ? 0 : PieceOf(std::max<qsizetype>(position - 1, 0));
+    // Pieces before the change stay; from the first whose cut the change may
+    // move the text is cut again until a cut meets an old piece start past
+    // the change.
+    const std::size_t first = pieceStarts_.empty() ? 0 : FirstPieceToCut(position);
     const qsizetype shift = inserted - length;
     CutPieces(first, pieceStarts_.size() - first, pieceStarts_.empty() ? 0 : pieceStarts_[first], position + length,
               shift);
@@ -248,7 +249,7 @@ void TextBox::ApplyEdit(EditHistory::Edit& edit)
     const qsizetype removedCharacters = CountedCharacters(edit.position, edit.length);
     text_.replace(edit.position, edit.length, edit.other);
     CountChange(edit.position, removedCharacters, restored);
-    const std::size_t first = PieceOf(std::max<qsizetype>(edit.position - 1, 0));
+    const std::size_t first = FirstPieceToCut(edit.position);
     CutPieces(first, pieceStarts_.size() - first, pieceStarts_[first], edit.position + edit.length,
               restored - edit.length);
     edit.other = std::move(now);
@@ -405,6 +406,19 @@ void TextBox::CutPieces(std::size_t first, std::size_t count, qsizetype from, qs
         topPiece_ = first + starts.size() - 1;
 }
 
+std::size_t TextBox::FirstPieceToCut(qsizetype position) const
+{
+    // A piece's cut depends on the bytes within a piece's reach of its
+    // start, as NextPieceStart reads them, and never on those before the
+    // line's start: a change at `position` moves the cuts of the pieces that
+    // start at most that far before it on its line.
+    const qsizetype back = std::max<qsizetype>(position - 1, 0);
+    const qsizetype reachStart = std::max<qsizetype>(back - (MaxPieceBytes + 2), 0);
+    const auto* lf = static_cast<const char*>(
+        ::memrchr(text_.constData() + reachStart, '\n', static_cast<std::size_t>(back - reachStart)));
+    return PieceOf(lf != nullptr ? lf - text_.constData() + 1 : reachStart);
+}
+
 std::size_t TextBox::PieceOf(qsizetype position) const
 {
     const auto after = std::upper_bound(pieceStarts_.begin(), pieceStarts_.end(), position);
@@ -439,6 +453,7 @@ std::vector<int> TextBox::Estimates(std::size_t first, std::size_t count) const
 void TextBox::Relayout()
 {
     layouts_.clear();
+    layoutWidth_ = TextWidth();
     rows_.Reestimate(Estimates(0, pieceStarts_.size()));
     SyncScrollBar();
     viewport()->update();
@@ -762,9 +777,10 @@ void TextBox::paintEvent(QPaintEvent*)
 
 void TextBox::resizeEvent(QResizeEvent* event)
 {
-    const int width = viewport()->width();
     QAbstractScrollArea::resizeEvent(event);
-    if (viewport()->width() != width || layouts_.empty())
+    // The viewport has its new size already; what counts is the width the
+    // kept layouts and estimates were made for.
+    if (TextWidth() != layoutWidth_)
         Relayout();
     else
         SyncScrollBar();

@@ -152,6 +152,8 @@ private:
     void CutPieces(std::size_t first, std::size_t count, qsizetype from, qsizetype syncFrom, qsizetype shift);
     qsizetype NextPieceStart(qsizetype start) const;
     std::size_t PieceOf(qsizetype position) const;
+    // The first piece whose cut a change at `position` may move.
+    std::size_t FirstPieceToCut(qsizetype position) const;
     qsizetype PieceEnd(std::size_t piece) const;
     QString PieceText(std::size_t piece) const;
     QTextLayout& LayoutOf(std::size_t piece) const;
@@ -192,6 +194,8 @@ private:
     mutable HeightMap rows_;
     mutable std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> layouts_;
     mutable std::int64_t laidOut_ = 0;
+    // The width the layouts and the estimated rows are made for.
+    int layoutWidth_ = 0;
     std::size_t topPiece_ = 0;
     int topPieceRow_ = 0;
     bool syncingScrollBar_ = false;

@@ -214,6 +214,96 @@ private slots:
         QCOMPARE(reader->text(0, reader->characterCount()), plain);
     }
 
+    // How a text is shown does not depend on how it was edited: after each
+    // edit of a line around the longest piece the box lays out at once, the
+    // box shows the same rows as a box given the same text afresh.
+    void rowsAfterEdits_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QByteArray>("inserted");
+        const QByteArray words = Repeated("word ", 2100);
+        const QByteArray letters = Repeated("a", 2100);
+        QTest::newRow("a long line of words shrinks from its end") << words << 22 << 2100 << QByteArray();
+        QTest::newRow("a long line of words shrinks from its start") << words << 0 << 2078 << QByteArray();
+        QTest::newRow("a long line shrinks in its second piece") << letters << 2049 << 2100 << QByteArray();
+        QTest::newRow("a long line shrinks across its cut") << letters << 10 << 2088 << QByteArray();
+        QTest::newRow("a long line loses its end before a line") << words + "\nnext" << 22 << 2100 << QByteArray();
+        QTest::newRow("a long line of words shrinks from the middle of the second piece")
+            << words << 2060 << 2100 << QByteArray();
+        QTest::newRow("a short line grows past the cut") << QByteArray("ab\ncd") << 1 << 1 << Repeated("xy ", 2200);
+        QTest::newRow("a line break splits a long line") << letters << 1000 << 1000 << QByteArray("\n");
+        QTest::newRow("a line break joins a long line") << letters + "\n" + letters << 2100 << 2102 << QByteArray();
+    }
+    void rowsAfterEdits()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QByteArray, inserted);
+        box_->resize(384, 1800);  // every row on the screen, none estimated
+        box_->InsertUtf8(text);
+        box_->repaint();
+        box_->SetSelection(from, to);
+        box_->InsertUtf8(inserted);
+        box_->SetSelection(0, 0);
+        box_->repaint();
+        TextBox afresh;
+        afresh.resize(box_->size());
+        afresh.InsertUtf8(Ranked(*box_));
+        afresh.SetSelection(0, 0);
+        afresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&afresh));
+        afresh.repaint();
+        for (int undone = 0; undone < 2; ++undone) {
+            QCOMPARE(box_->RowCount(), afresh.RowCount());
+            QCOMPARE(box_->grab().toImage(), afresh.grab().toImage());
+            QCOMPARE(box_->inputMethodQuery(Qt::ImSurroundingText), afresh.inputMethodQuery(Qt::ImSurroundingText));
+            // Undone and done again, through the history.
+            box_->undo();
+            box_->redo();
+            box_->SetSelection(0, 0);
+            box_->repaint();
+        }
+    }
+
+    // A text wraps anew at the box's new width, whether it was shown at
+    // another width first or given before the box was shown at all.
+    void rowsAfterResizing_data()
+    {
+        QTest::addColumn<bool>("shownFirst");
+        QTest::newRow("shown at another width first") << true;
+        QTest::newRow("given before the box was shown") << false;
+    }
+    void rowsAfterResizing()
+    {
+        QFETCH(bool, shownFirst);
+        const QByteArray text = Repeated("words of a paragraph ", 3000) + "\nend";
+        TextBox resized;
+        resized.resize(384, 300);
+        if (shownFirst) {
+            resized.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&resized));
+        }
+        resized.InsertUtf8(text);
+        resized.SetSelection(0, 0);
+        resized.resize(200, 300);
+        resized.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&resized));
+        TextBox reference;
+        reference.resize(200, 300);
+        reference.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&reference));
+        reference.InsertUtf8(text);
+        reference.SetSelection(0, 0);
+        // The rows shown; those further on are estimated, as each box's
+        // history left them, and the caret blinks where the focus is.
+        resized.clearFocus();
+        reference.clearFocus();
+        QCOMPARE(resized.viewport()->grab().toImage(), reference.viewport()->grab().toImage());
+    }
+
     // Keys as a user presses them, from the end of "one two\nthree".
     void keys_data()
     {
