@@ -35,6 +35,15 @@ public:
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
+    // The item (grapheme, word, sentence, line) at, before and after an
+    // offset, found in the line of the text that holds it, never the whole
+    // text. -1 is the end of the text, -2 the caret.
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                             int* endOffset) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                         int* endOffset) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                            int* endOffset) const override;
 
     // QAccessibleEditableTextInterface
     void deleteText(int startOffset, int endOffset) override;
@@ -42,7 +51,25 @@ public:
     void replaceText(int startOffset, int endOffset, const QString& text) override;
 
 private:
+    // A line of the text with its line break, and the offset it starts at.
+    struct Line {
+        int offset = 0;
+        QString text;
+    };
+
     TextBox& Box() const;
+    // An offset as asked, -1 and -2 resolved; -1 when out of the text.
+    int AskedOffset(int offset, int count) const;
+    // The line holding `offset` (0 to characterCount()), its line break
+    // included; the end of the text is in the last line.
+    Line LineAt(int offset) const;
+    // The grapheme, word or sentence holding `offset` (0 to count - 1),
+    // within its line.
+    QString ItemAt(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset, int* endOffset) const;
+    // The item holding `offset` (0 to count, the text's characters), as
+    // textAtOffset gives it.
+    QString TextAt(int offset, int count, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                   int* endOffset) const;
 };
 
 }  // namespace lexitally

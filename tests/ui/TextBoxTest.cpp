@@ -9,8 +9,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QtTest>
+
+#include <chrono>
+#include <future>
 
 #include "TextBox.h"
 
@@ -41,6 +45,106 @@ void Paste(TextBox& box, const QByteArray& utf8)
 }
 
 QByteArray Crlf(QByteArray text) { return text.replace("\n", "\r\n"); }
+
+// Runs `calls` on this thread, the GUI thread a screen reader's calls come on,
+// and ends the test run as failed when they have not returned within `limit`:
+// a call that never returns fails the test instead of hanging it.
+template <typename Calls>
+void ReturnsWithin(std::chrono::milliseconds limit, Calls calls)
+{
+    std::promise<void> returned;
+    auto watchdog = std::async(std::launch::async, [limit, done = returned.get_future()] {
+        if (done.wait_for(limit) == std::future_status::timeout)
+            qFatal("The screen reader's calls did not return within %lld ms", static_cast<long long>(limit.count()));
+    });
+    calls();
+    returned.set_value();
+}
+
+enum class Which { Before, At, After };
+
+// A call of the text interface and its answer, as a failure shows them.
+QString Call(Which which, int offset)
+{
+    static const char* const names[] = {"before", "at", "after"};
+    return QStringLiteral("%1 %2: ").arg(QLatin1String(names[static_cast<int>(which)])).arg(offset);
+}
+QString Answer(const QString& text, int start, int end)
+{
+    return QStringLiteral("\"%1\" [%2, %3]").arg(text).arg(start).arg(end);
+}
+
+QString Asked(const QAccessibleTextInterface& text, Which which, int offset, QAccessible::TextBoundaryType boundary)
+{
+    int start = -9;
+    int end = -9;
+    const QString found = which == Which::Before ? text.textBeforeOffset(offset, boundary, &start, &end)
+                          : which == Which::At   ? text.textAtOffset(offset, boundary, &start, &end)
+                                                 : text.textAfterOffset(offset, boundary, &start, &end);
+    return Call(which, offset) + Answer(found, start, end);
+}
+
+// The items of a whole text one after another, as [start, end) of each.
+// Lines hold their line break, and a line break at the end is followed by an
+// empty line. Graphemes, words and sentences are the spans between the
+// finder's starts and ends of items, which a line break always ends.
+QList<std::pair<int, int>> Items(const QString& text, QAccessible::TextBoundaryType boundary)
+{
+    QList<std::pair<int, int>> items;
+    if (boundary == QAccessible::LineBoundary || boundary == QAccessible::ParagraphBoundary) {
+        int start = 0;
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            const int end = std::min<int>(start + line.size() + 1, text.size());
+            items.append({start, end});
+            start = end;
+        }
+        return items;
+    }
+    const QTextBoundaryFinder::BoundaryType type = boundary == QAccessible::CharBoundary ? QTextBoundaryFinder::Grapheme
+                                                   : boundary == QAccessible::WordBoundary
+                                                       ? QTextBoundaryFinder::Word
+                                                       : QTextBoundaryFinder::Sentence;
+    QTextBoundaryFinder finder(type, text);
+    QList<int> edges{0, static_cast<int>(text.size())};
+    while (finder.toNextBoundary() >= 0) {
+        if (finder.boundaryReasons() & (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem))
+            edges.append(static_cast<int>(finder.position()));
+    }
+    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0; at = text.indexOf(QLatin1Char('\n'), at + 1))
+        edges.append(static_cast<int>(at + 1));
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    for (qsizetype i = 0; i + 1 < edges.size(); ++i)
+        items.append({edges[i], edges[i + 1]});
+    return items;
+}
+
+// What the text interface should answer, from the items of the whole text:
+// the item holding the offset, or the one before or after it. At the end of
+// the text a grapheme is none, the others the last item; -1 is the end.
+QString Expected(const QString& text, QAccessible::TextBoundaryType boundary, Which which, int offset)
+{
+    const QString none = Answer(QString(), -1, -1);
+    if (offset == -1)
+        offset = static_cast<int>(text.size());
+    if (text.isEmpty() || offset < 0 || offset > text.size())
+        return none;
+    if (boundary == QAccessible::NoBoundary)
+        return which == Which::At ? Answer(text, 0, static_cast<int>(text.size())) : none;
+    const QList<std::pair<int, int>> items = Items(text, boundary);
+    qsizetype holding = items.size() - 1;
+    if (offset < text.size()) {
+        holding = std::find_if(items.begin(), items.end(), [&](const auto& item) { return offset < item.second; }) -
+                  items.begin();
+    } else if (boundary == QAccessible::CharBoundary) {
+        holding = items.size();
+    }
+    const qsizetype wanted = holding + (which == Which::Before ? -1 : which == Which::After ? 1 : 0);
+    if (wanted < 0 || wanted >= items.size() || (which == Which::After && offset == text.size()))
+        return none;
+    const auto [start, end] = items[wanted];
+    return Answer(text.mid(start, end - start), start, end);
+}
 
 }  // namespace
 
@@ -630,6 +734,126 @@ private slots:
         QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
         check();
         QAccessible::setActive(false);
+    }
+
+    // The text at, before and after every offset, for every kind of item,
+    // as the items of the whole text give them; -2 is the caret.
+    void screenReaderItems_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("boundary");
+        const std::pair<const char*, QString> texts[] = {
+            {"words", QStringLiteral("ab cd")},
+            {"sentences", QStringLiteral("Hi there. How are you? Fine")},
+            {"a line break inside", QStringLiteral("one two.\nThree  four")},
+            {"CR LF", QStringLiteral("first, line\r\nsecond")},
+            {"spaces at a line break", QStringLiteral("ab \n  cd")},
+            {"empty lines and a break at the end", QStringLiteral("a\n\nb c\n")},
+            {"emoji and a ZWJ sequence",
+             QString::fromUtf8("hi \xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 "
+                               "you \xF0\x9F\x98\x80")},
+            {"combining accents", QString::fromUtf8("cafe\xCC\x81 noe\xCC\x88l")},
+            {"right to left", QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D. "
+                                                "\xD7\x98\xD7\x95\xD7\x91")},
+            {"empty", QString()},
+        };
+        const std::pair<const char*, QAccessible::TextBoundaryType> boundaries[] = {
+            {"graphemes", QAccessible::CharBoundary},     {"words", QAccessible::WordBoundary},
+            {"sentences", QAccessible::SentenceBoundary}, {"paragraphs", QAccessible::ParagraphBoundary},
+            {"lines", QAccessible::LineBoundary},         {"the whole", QAccessible::NoBoundary},
+        };
+        for (const auto& [textName, text] : texts) {
+            for (const auto& [boundaryName, boundary] : boundaries)
+                QTest::addRow("%s, %s", textName, boundaryName) << text << static_cast<int>(boundary);
+        }
+    }
+    void screenReaderItems()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, boundary);
+        const auto type = static_cast<QAccessible::TextBoundaryType>(boundary);
+        box_->setPlainText(typed);
+        const QString plain = QString(typed).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(box_.get())->textInterface();
+        QVERIFY(text != nullptr);
+        const int count = text->characterCount();
+        QCOMPARE(count, plain.size());
+        const Which kinds[] = {Which::Before, Which::At, Which::After};
+        // Every offset, out of the text on both sides, and -1 for the end.
+        QList<int> offsets{-3, -1};
+        for (int offset = 0; offset <= count + 2; ++offset)
+            offsets << offset;
+        QStringList answers;
+        QStringList expected;
+        ReturnsWithin(std::chrono::seconds(1), [&] {
+            for (const int offset : offsets) {
+                for (const Which which : kinds)
+                    answers << Asked(*text, which, offset, type);
+            }
+        });
+        for (const int offset : offsets) {
+            for (const Which which : kinds)
+                expected << Call(which, offset) + Expected(plain, type, which, offset);
+        }
+        QCOMPARE(answers, expected);
+
+        // At the caret, as a screen reader asks after each move.
+        answers.clear();
+        expected.clear();
+        for (int offset = 0; offset <= count; ++offset) {
+            text->setCursorPosition(offset);
+            const int caret = text->cursorPosition();
+            for (const Which which : kinds) {
+                ReturnsWithin(std::chrono::seconds(1), [&] { answers << Asked(*text, which, -2, type); });
+                expected << Call(which, -2) + Expected(plain, type, which, caret);
+            }
+        }
+        QCOMPARE(answers, expected);
+    }
+
+    // After typing at the end of a long text a screen reader asks about the
+    // caret, there: it hears the last word and line at once, from that line
+    // alone, not the whole text.
+    void screenReaderAtTheCaret()
+    {
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+        box_->setPlainText(QString::fromLatin1(Repeated("an ordinary line of a long text\n", 4'000'000)));
+        QTest::keyClick(box_.get(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(box_.get(), QStringLiteral("ab cd"));
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(box_.get())->textInterface();
+        QVERIFY(text != nullptr);
+        const int n = text->characterCount();
+        QCOMPARE(text->cursorPosition(), n);
+        QStringList answers;
+        ReturnsWithin(std::chrono::seconds(1), [&] {
+            for (const int offset : {-2, -1, n}) {
+                for (const auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary,
+                                            QAccessible::SentenceBoundary, QAccessible::LineBoundary}) {
+                    for (const Which which : {Which::Before, Which::At, Which::After})
+                        answers << Asked(*text, which, offset, boundary).section(QStringLiteral(": "), 1);
+                }
+            }
+        });
+        const QString none = Answer(QString(), -1, -1);
+        const QString line = Answer(QStringLiteral("an ordinary line of a long text\n"), n - 37, n - 5);
+        const QString last = Answer(QStringLiteral("ab cd"), n - 5, n);
+        // Before, at and after the caret: graphemes, words, sentences, lines.
+        const QStringList atTheCaret = {
+            Answer(QStringLiteral("d"), n - 1, n),
+            none,
+            none,
+            Answer(QStringLiteral(" "), n - 3, n - 2),
+            Answer(QStringLiteral("cd"), n - 2, n),
+            none,
+            line,
+            last,
+            none,
+            line,
+            last,
+            none,
+        };
+        QCOMPARE(answers, atTheCaret + atTheCaret + atTheCaret);
     }
 
 private:
