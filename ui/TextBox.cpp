@@ -148,6 +148,8 @@ qsizetype TextBox::CountedCharacters(qsizetype position, qsizetype length) const
 
 void TextBox::setPlainText(const QString& text)
 {
+    // A file still being read would land in the new text.
+    loader_->Cancel();
     CommitComposition();
     ResetText(TextBoxBytes::FromUtf16(text));
 }
@@ -163,6 +165,7 @@ void TextBox::appendPlainText(const QString& text)
 
 void TextBox::clear()
 {
+    loader_->Cancel();
     CommitComposition();
     ResetText(QByteArray());
 }
@@ -685,17 +688,25 @@ QRect TextBox::CaretRect() const { return PositionRect(caret_); }
 
 qsizetype TextBox::PositionAt(QPoint point) const
 {
-    const int rowHeight = RowHeight();
-    const std::int64_t row = TopRow() + (point.y() - Margin < 0 ? -1 : (point.y() - Margin) / rowHeight);
-    if (row < 0)
-        return 0;
-    if (row >= rows_.TotalRows())
-        return text_.size();
-    std::int64_t before = 0;
-    const std::size_t piece = rows_.PieceAtRow(row, before);
-    const QTextLayout& layout = LayoutOf(piece);
-    const int line = static_cast<int>(std::min<std::int64_t>(row - before, layout.lineCount() - 1));
-    return BytePosition(piece, layout.lineAt(line).xToCursor(point.x() - Margin));
+    // Counted in rows from the top of the view, which stays on its piece
+    // while the pieces around it are measured: the same point gives the same
+    // place, whatever was estimated before. The blank above the first row
+    // belongs to it; above the view is the row before.
+    int row = topPieceRow_ + (point.y() < 0 ? -1 : std::max(0, point.y() - Margin) / RowHeight());
+    std::size_t piece = topPiece_;
+    while (row < 0) {
+        if (piece == 0)
+            return 0;
+        row += LayoutOf(--piece).lineCount();
+    }
+    for (;; ++piece) {
+        const QTextLayout& layout = LayoutOf(piece);
+        if (row < layout.lineCount())
+            return BytePosition(piece, layout.lineAt(row).xToCursor(point.x() - Margin));
+        if (piece + 1 >= pieceStarts_.size())
+            return text_.size();
+        row -= layout.lineCount();
+    }
 }
 
 void TextBox::MoveCaret(qsizetype position, bool select)

@@ -828,6 +828,19 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(box->PlainText(), QStringLiteral("kept"));
 
+        // Clearing the text drops the file being read, as does text set anew.
+        for (const bool cleared : {true, false}) {
+            dropInto(*box, largeDrop);
+            QVERIFY(loader->Loading());
+            if (cleared)
+                box->clear();
+            else
+                box->setPlainText(QStringLiteral("kept"));
+            QVERIFY(!loader->Loading());
+            QTest::qWait(100);
+            QCOMPARE(box->PlainText(), cleared ? QString() : QStringLiteral("kept"));
+        }
+
         // Inserted where it was dropped: at the start.
         dropInto(*box, largeDrop);
         dropInto(*box, smallDrop);

@@ -408,6 +408,41 @@ private slots:
         QCOMPARE(resized.viewport()->grab().toImage(), reference.viewport()->grab().toImage());
     }
 
+    // A click lands on the row drawn under it, the first time as the next:
+    // in the blank above the first row, on that row; above the view, on the
+    // row before. The text is scrolled to its middle, where the heights of
+    // the pieces above were only estimated.
+    void clickNearTheTop_data()
+    {
+        QTest::addColumn<int>("y");
+        QTest::addColumn<int>("rowsUp");
+        QTest::newRow("the top pixel") << 0 << 0;
+        QTest::newRow("in the blank above the first row") << 3 << 0;
+        QTest::newRow("on the first row") << 6 << 0;
+        QTest::newRow("above the view, dragging") << -1 << 1;
+    }
+    void clickNearTheTop()
+    {
+        QFETCH(int, y);
+        QFETCH(int, rowsUp);
+        QByteArray text;
+        for (int line = 0; line < 400; ++line)
+            text += Repeated("wrapped " + QByteArray(line % 7, 'w') + " words ", 60 + line % 5 * 70) + "\n";
+        box_->InsertUtf8(text);
+        box_->ScrollTo(text.size() / 2);
+        box_->repaint();
+        const int rowHeight = box_->PositionRect(0).height();
+        const QPoint point(40, y);
+        const qsizetype first = box_->PositionAt(point);
+        QCOMPARE(box_->PositionAt(point), first);
+        QTest::mouseClick(box_->viewport(), Qt::LeftButton, {}, QPoint(40, 6));
+        const qsizetype onFirstRow = box_->CaretPosition();
+        QCOMPARE(box_->PositionRect(onFirstRow).y(), 4);
+        QCOMPARE(box_->PositionRect(first).y(), 4 - rowsUp * rowHeight);
+        if (rowsUp == 0)
+            QCOMPARE(first, onFirstRow);
+    }
+
     // Keys as a user presses them, from the end of "one two\nthree".
     void keys_data()
     {
