@@ -101,7 +101,7 @@ qsizetype TextBox::Characters(qsizetype from, qsizetype to) const
 qsizetype TextBox::CharacterOffset(qsizetype position) const
 {
     position = std::clamp<qsizetype>(position, 0, text_.size());
-    if (position == text_.size() && characters_ >= 0)
+    if (position == text_.size())
         return characters_;
     // Counted from the last offset looked up, or from the start when that is
     // nearer: a screen reader asks about places near each other.
@@ -109,8 +109,6 @@ qsizetype TextBox::CharacterOffset(qsizetype position) const
     const qsizetype offset = position >= mark.position ? mark.offset + Characters(mark.position, position)
                                                        : mark.offset - Characters(position, mark.position);
     mark_ = {position, offset};
-    if (position == text_.size())
-        characters_ = offset;
     return offset;
 }
 
@@ -134,16 +132,9 @@ void TextBox::CountChange(qsizetype position, qsizetype removedCharacters, qsize
 {
     if (mark_.position > position)
         mark_ = {};
-    // Kept up to date only while a screen reader asks; counted again when
-    // one asks next.
-    characters_ = characters_ >= 0 && QAccessible::isActive()
-                      ? characters_ - removedCharacters + Characters(position, position + inserted)
-                      : -1;
-}
-
-qsizetype TextBox::CountedCharacters(qsizetype position, qsizetype length) const
-{
-    return characters_ >= 0 && QAccessible::isActive() ? Characters(position, position + length) : 0;
+    // Kept up to date at the cost of the change alone, whether or not a
+    // screen reader is listening, so that the count is the same either way.
+    characters_ = characters_ - removedCharacters + Characters(position, position + inserted);
 }
 
 void TextBox::setPlainText(const QString& text)
@@ -188,7 +179,7 @@ void TextBox::ResetText(QByteArray bytes)
     topPieceRow_ = 0;
     pieceStarts_.clear();
     rows_.Replace(0, rows_.Size(), {});
-    Replace(0, 0, std::move(bytes), Step::Forget);
+    Replace(0, 0, std::move(bytes), Step::Unrecorded);
     MoveCaret(0, false);
 }
 
@@ -205,11 +196,11 @@ void TextBox::Replace(qsizetype position, qsizetype length, QByteArray bytes, St
 {
     DropComposition();
     const qsizetype inserted = bytes.size();
-    const bool told = QAccessible::isActive();
+    const bool told = TextBoxAccessible::Listening();
     const QString removed = told ? Text(position, position + length) : QString();
-    if (step != Step::Forget)
+    if (step != Step::Unrecorded)
         history_.Record(position, inserted, text_.mid(position, length), step == Step::Typing);
-    const qsizetype removedCharacters = CountedCharacters(position, length);
+    const qsizetype removedCharacters = Characters(position, position + length);
     if (text_.isEmpty())
         text_ = std::move(bytes);  // a first paste is not copied
     else
@@ -231,9 +222,12 @@ void TextBox::Replace(qsizetype position, qsizetype length, QByteArray bytes, St
     if (told) {
         QAccessibleTextUpdateEvent change(this, static_cast<int>(CharacterOffset(position)), removed,
                                           Text(position, position + inserted));
-        QAccessible::updateAccessibility(&change);
+        TextBoxAccessible::Tell(change);
     }
     EnsureCaretVisible();
+    // The update event has told the reader that the caret is after the
+    // inserted text.
+    CaretMoved(false);
 }
 
 void TextBox::ContentChanged()
@@ -246,22 +240,12 @@ void TextBox::ContentChanged()
 
 void TextBox::ApplyEdit(EditHistory::Edit& edit)
 {
-    DropComposition();
+    // The edit turns into its opposite, to be applied the other way next.
     QByteArray now = text_.mid(edit.position, edit.length);
     const qsizetype restored = edit.other.size();
-    const qsizetype removedCharacters = CountedCharacters(edit.position, edit.length);
-    text_.replace(edit.position, edit.length, edit.other);
-    CountChange(edit.position, removedCharacters, restored);
-    const std::size_t first = FirstPieceToCut(edit.position);
-    CutPieces(first, pieceStarts_.size() - first, pieceStarts_[first], edit.position + edit.length,
-              restored - edit.length);
-    edit.other = std::move(now);
+    Replace(edit.position, edit.length, std::exchange(edit.other, std::move(now)), Step::Unrecorded);
     edit.length = restored;
     edit.typing = false;
-    caret_ = anchor_ = edit.position + restored;
-    preferredX_ = -1;
-    ContentChanged();
-    EnsureCaretVisible();
 }
 
 void TextBox::undo()
@@ -479,8 +463,14 @@ QTextLayout& TextBox::LayoutOf(std::size_t piece) const
     option.setAlignment(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
-    if (!preedit_.isEmpty() && PieceOf(caret_) == piece)
-        layout->setPreeditArea(Utf16Offset(piece, caret_), preedit_);
+    if (!preedit_.isEmpty() && PieceOf(caret_) == piece) {
+        const int at = Utf16Offset(piece, caret_);
+        layout->setPreeditArea(at, preedit_);
+        QList<QTextLayout::FormatRange> formats = preeditFormats_;
+        for (QTextLayout::FormatRange& range : formats)
+            range.start += at;
+        layout->setFormats(formats);
+    }
     const int rowHeight = RowHeight();
     const int width = TextWidth();
     int rows = 0;
@@ -648,6 +638,7 @@ void TextBox::scrollContentsBy(int, int)
     topPiece_ = rows_.PieceAtRow(row, before);
     topPieceRow_ = static_cast<int>(row - before);
     viewport()->update();
+    updateMicroFocus();
 }
 
 void TextBox::EnsureCaretVisible() { ScrollTo(caret_); }
@@ -720,9 +711,29 @@ void TextBox::MoveCaret(qsizetype position, bool select)
     EnsureCaretVisible();
     RestartBlinking();
     viewport()->update();
-    if (QAccessible::isActive()) {
+    CaretMoved(true);
+}
+
+void TextBox::CaretMoved(bool tellReader)
+{
+    // The input method's candidate window follows the caret.
+    updateMicroFocus();
+    const qsizetype from = std::min(caret_, anchor_);
+    const qsizetype to = std::max(caret_, anchor_);
+    // A caret moving with nothing selected changes no selection.
+    const bool selectionChanged = (from != to || toldSelection_.first != toldSelection_.second) &&
+                                  (from != toldSelection_.first || to != toldSelection_.second);
+    toldSelection_ = {from, to};
+    if (!TextBoxAccessible::Listening())
+        return;
+    if (tellReader) {
         QAccessibleTextCursorEvent moved(this, static_cast<int>(CharacterOffset(caret_)));
-        QAccessible::updateAccessibility(&moved);
+        TextBoxAccessible::Tell(moved);
+    }
+    if (selectionChanged) {
+        QAccessibleTextSelectionEvent selected(this, static_cast<int>(CharacterOffset(from)),
+                                               static_cast<int>(CharacterOffset(to)));
+        TextBoxAccessible::Tell(selected);
     }
 }
 
@@ -1143,6 +1154,7 @@ void TextBox::DropComposition()
     if (preedit_.isEmpty() && preeditCursor_ == 0)
         return;
     preedit_.clear();
+    preeditFormats_.clear();
     preeditCursor_ = 0;
     if (!pieceStarts_.empty())
         layouts_.erase(pieceStarts_[PieceOf(caret_)]);
@@ -1164,12 +1176,20 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event)
     preedit_ = event->preeditString();
     preeditCursor_ = preedit_.size();
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
-        if (attribute.type == QInputMethodEvent::Cursor)
+        if (attribute.type == QInputMethodEvent::Cursor) {
             preeditCursor_ = attribute.start;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            // How the input method marks the composition: underlined, the
+            // part being converted highlighted.
+            const QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+            if (format.isValid())
+                preeditFormats_.append({attribute.start, attribute.length, format});
+        }
     }
     layouts_.erase(pieceStarts_[PieceOf(caret_)]);
     EnsureCaretVisible();
     viewport()->update();
+    updateMicroFocus();
     event->accept();
 }
 

@@ -4,6 +4,7 @@
 #include <QBasicTimer>
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QTextLayout>
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,6 @@
 #include "RankingHooks.h"
 
 class QMimeData;
-class QTextLayout;
 
 namespace lexitally {
 
@@ -115,11 +115,15 @@ private:
         qsizetype position = 0;
         qsizetype offset = 0;
     };
-    enum class Step { Separate, Typing, Forget };
+    // How a change goes into the history: a step of its own, merged with the
+    // typing before it, or not at all (a new text, an undo or redo).
+    enum class Step { Separate, Typing, Unrecorded };
     enum class Move { Character, Word };
 
     // Replaces [position, position + length) by `bytes` (already CR LF and
-    // valid UTF-8): the one way the text changes.
+    // valid UTF-8): the one way the text changes, typing, pasting, dropping,
+    // undoing and redoing alike, and the one place that tells the screen
+    // reader and the input method of a change.
     void Replace(qsizetype position, qsizetype length, QByteArray bytes, Step step);
     void InsertAtCaret(QByteArray bytes, Step step);
     void ResetText(QByteArray bytes);
@@ -142,10 +146,8 @@ private:
 
     // Characters as a screen reader counts them in [from, to).
     qsizetype Characters(qsizetype from, qsizetype to) const;
-    // Before a change of [position, position + length): the characters it
-    // removes, where the count is kept. After it: the kept count and offset
-    // brought up to date.
-    qsizetype CountedCharacters(qsizetype position, qsizetype length) const;
+    // After a change at `position` that removed `removedCharacters` and
+    // inserted `inserted` bytes: the kept count and offset brought up to date.
     void CountChange(qsizetype position, qsizetype removedCharacters, qsizetype inserted);
 
     // Pieces: their byte ranges, their layouts and their rows.
@@ -180,6 +182,9 @@ private:
     void SyncScrollBar();
     void EnsureCaretVisible();
     void MoveCaret(qsizetype position, bool select);
+    // Tells the input method and the screen reader where the caret and the
+    // selection are now; the reader's cursor event only when asked.
+    void CaretMoved(bool tellReader);
     void RestartBlinking();
     void ContentChanged();
     // A composition is shown at the caret only while the caret stays there
@@ -207,6 +212,7 @@ private:
     QBasicTimer blink_;
     QString preedit_;
     int preeditCursor_ = 0;
+    QList<QTextLayout::FormatRange> preeditFormats_;  // within the composition
     bool selectingWithMouse_ = false;
     // Pressed on the selection, where a move of the mouse starts a drag.
     bool mightDrag_ = false;
@@ -216,10 +222,12 @@ private:
     QBasicTimer tripleClick_;
     QPoint tripleClickPoint_;
 
-    // The last offset a screen reader looked up, and the text's characters
-    // (-1 while not counted): lookups do not walk the whole text each time.
+    // The last offset a screen reader looked up, and the text's characters:
+    // lookups do not walk the whole text each time.
     mutable CharacterMark mark_;
-    mutable qsizetype characters_ = 0;
+    qsizetype characters_ = 0;
+    // The selection the reader was last told of, as byte offsets.
+    std::pair<qsizetype, qsizetype> toldSelection_;
 
     EditHistory history_;
 

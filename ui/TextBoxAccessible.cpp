@@ -47,6 +47,27 @@ void TextBoxAccessible::Install()
     static_cast<void>(installed);
 }
 
+namespace {
+
+TextBoxAccessible::Watcher& TheWatcher()
+{
+    static TextBoxAccessible::Watcher watcher;
+    return watcher;
+}
+
+}  // namespace
+
+void TextBoxAccessible::Tell(QAccessibleEvent& event)
+{
+    if (TheWatcher())
+        TheWatcher()(event);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool TextBoxAccessible::Listening() { return QAccessible::isActive() || TheWatcher(); }
+
+void TextBoxAccessible::Watch(Watcher watcher) { TheWatcher() = std::move(watcher); }
+
 TextBox& TextBoxAccessible::Box() const { return *static_cast<TextBox*>(widget()); }
 
 QAccessible::State TextBoxAccessible::state() const

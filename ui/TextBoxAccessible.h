@@ -2,6 +2,8 @@
 
 #include <QAccessibleWidget>
 
+#include <functional>
+
 namespace lexitally {
 
 class TextBox;
@@ -16,6 +18,14 @@ public:
 
     // Makes Qt's accessibility use this class for every text box.
     static void Install();
+
+    // What a text box tells screen readers goes through here: to Qt's
+    // accessibility, and to the one watcher a test may set. Listening() says
+    // whether anyone hears, for events that are costly to make.
+    using Watcher = std::function<void(const QAccessibleEvent& event)>;
+    static void Tell(QAccessibleEvent& event);
+    static bool Listening();
+    static void Watch(Watcher watcher);
 
     QAccessible::State state() const override;
     QString text(QAccessible::Text kind) const override;

@@ -9,14 +9,17 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QtTest>
 
 #include <chrono>
+#include <functional>
 #include <future>
 
 #include "TextBox.h"
+#include "TextBoxAccessible.h"
 
 using namespace lexitally;
 
@@ -689,6 +692,168 @@ private slots:
             QCOMPARE(box_->inputMethodQuery(query), never.inputMethodQuery(query));
     }
 
+    // The input method is told whenever the caret moves on the screen, so
+    // that its candidate window follows; the composition is drawn with the
+    // formats the input method gives it.
+    void inputMethodFollowsTheCaret()
+    {
+        box_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(box_.get()));
+        QCOMPARE(QGuiApplication::focusObject(), box_.get());
+        box_->setPlainText(QString::fromUtf8(Repeated("a line of the text\n", 20'000)));
+        QSignalSpy told(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged);
+        const QList<std::pair<const char*, std::function<void()>>> moves{
+            {"typing", [&] { QTest::keyClicks(box_.get(), QStringLiteral("x")); }},
+            {"an arrow key", [&] { QTest::keyClick(box_.get(), Qt::Key_Right); }},
+            {"Ctrl+End", [&] { QTest::keyClick(box_.get(), Qt::Key_End, Qt::ControlModifier); }},
+            {"a click", [&] { QTest::mouseClick(box_->viewport(), Qt::LeftButton, {}, QPoint(30, 30)); }},
+            {"scrolling", [&] { box_->verticalScrollBar()->setValue(box_->verticalScrollBar()->value() / 2); }},
+            {"undo", [&] { box_->undo(); }},
+            {"a composition",
+             [&] {
+                 QInputMethodEvent compose(QStringLiteral("ni"), {});
+                 QApplication::sendEvent(box_.get(), &compose);
+             }},
+        };
+        for (const auto& [name, move] : moves) {
+            told.clear();
+            move();
+            QVERIFY2(!told.isEmpty(), name);
+        }
+    }
+    void compositionFormats()
+    {
+        box_->setPlainText(QStringLiteral("ab"));
+        QTest::keyClick(box_.get(), Qt::Key_End, Qt::ControlModifier);
+        const auto redPixels = [this] {
+            const QImage shown = box_->viewport()->grab().toImage();
+            int red = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x)
+                    red += shown.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+            }
+            return red;
+        };
+        QTextCharFormat marked;
+        marked.setBackground(Qt::red);
+        marked.setFontUnderline(true);
+        QInputMethodEvent plain(QStringLiteral("nihao"), {});
+        QApplication::sendEvent(box_.get(), &plain);
+        QCOMPARE(redPixels(), 0);
+        QInputMethodEvent formatted(QStringLiteral("nihao"), {{QInputMethodEvent::TextFormat, 2, 3, marked}});
+        QApplication::sendEvent(box_.get(), &formatted);
+        const int red = redPixels();
+        QVERIFY2(red > 100, qPrintable(QString::number(red)));
+        // Committed, the text is drawn without them.
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("nihao"));
+        QApplication::sendEvent(box_.get(), &commit);
+        QCOMPARE(redPixels(), 0);
+        QCOMPARE(Ranked(*box_), QByteArray("abnihao"));
+    }
+
+    // A screen reader that keeps its own copy of the text from what it is
+    // told has the box's text after every kind of change, undo and redo
+    // among them.
+    void readerHearsEveryChange()
+    {
+        QString heard;
+        TextBoxAccessible::Watch([&](const QAccessibleEvent& event) {
+            if (event.type() == QAccessible::TextUpdated) {
+                const auto& update = static_cast<const QAccessibleTextUpdateEvent&>(event);
+                heard.replace(update.changePosition(), update.textRemoved().size(), update.textInserted());
+            }
+        });
+        QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(box_.get())->textInterface();
+        const QList<std::pair<const char*, std::function<void()>>> steps{
+            {"typing", [&] { QTest::keyClicks(box_.get(), QStringLiteral("cafe two")); }},
+            {"a file's text", [&] { box_->InsertUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80\r\n"); }},
+            {"Return", [&] { QTest::keyClick(box_.get(), Qt::Key_Return); }},
+            {"pasting",
+             [&] {
+                 QApplication::clipboard()->setText(QStringLiteral("pasted\nlines"));
+                 box_->paste();
+             }},
+            {"Backspace over a line break",
+             [&] {
+                 QTest::keyClick(box_.get(), Qt::Key_Home);
+                 QTest::keyClick(box_.get(), Qt::Key_Backspace);
+             }},
+            {"undo", [&] { box_->undo(); }},
+            {"undo again", [&] { box_->undo(); }},
+            {"redo", [&] { box_->redo(); }},
+            {"a selection cut",
+             [&] {
+                 box_->SetSelection(1, 7);
+                 box_->cut();
+             }},
+            {"a composition committed",
+             [&] {
+                 QInputMethodEvent commit;
+                 commit.setCommitString(QStringLiteral("\u4F60"));
+                 QApplication::sendEvent(box_.get(), &commit);
+             }},
+            {"the reader's own edit",
+             [&] {
+                 reader->setSelection(0, 0, 2);
+                 box_->InsertUtf8("R");
+             }},
+            {"Ctrl+Z twice",
+             [&] {
+                 QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
+                 QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
+             }},
+        };
+        for (const auto& [name, step] : steps) {
+            step();
+            QVERIFY2(heard == box_->PlainText(), name);
+            QCOMPARE(reader->text(0, reader->characterCount()), heard);
+        }
+        TextBoxAccessible::Watch({});
+    }
+
+    // A screen reader hears of every change of the selection, with the
+    // selection it can then read.
+    void selectionEvents()
+    {
+        QList<std::pair<int, int>> selections;
+        TextBoxAccessible::Watch([&](const QAccessibleEvent& event) {
+            if (event.type() == QAccessible::TextSelectionChanged) {
+                const auto& selected = static_cast<const QAccessibleTextSelectionEvent&>(event);
+                selections << std::pair(selected.selectionStart(), selected.selectionEnd());
+            }
+        });
+        box_->setPlainText(QString::fromUtf8("caf\xC3\xA9\ntwo words"));
+        QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(box_.get())->textInterface();
+        const QList<std::pair<const char*, std::function<void()>>> steps{
+            {"Shift+Right", [&] { QTest::keyClick(box_.get(), Qt::Key_Right, Qt::ShiftModifier); }},
+            {"Shift+End", [&] { QTest::keyClick(box_.get(), Qt::Key_End, Qt::ShiftModifier); }},
+            {"a click", [&] { QTest::mouseClick(box_->viewport(), Qt::LeftButton, {}, QPoint(20, 6)); }},
+            {"Ctrl+A", [&] { QTest::keyClick(box_.get(), Qt::Key_A, Qt::ControlModifier); }},
+            {"typing over it", [&] { QTest::keyClicks(box_.get(), QStringLiteral("z")); }},
+            {"the reader's own selection", [&] { reader->setSelection(0, 0, 1); }},
+            {"undo", [&] { box_->undo(); }},
+        };
+        for (const auto& [name, step] : steps) {
+            selections.clear();
+            step();
+            int start = 0;
+            int end = 0;
+            reader->selection(0, &start, &end);
+            if (reader->selectionCount() == 0)
+                start = end = reader->cursorPosition();
+            QVERIFY2(!selections.isEmpty(), name);
+            QCOMPARE(selections.back(), std::pair(start, end));
+        }
+        // A caret moving with nothing selected changes no selection.
+        QTest::mouseClick(box_->viewport(), Qt::LeftButton, {}, QPoint(20, 6));
+        selections.clear();
+        QTest::keyClick(box_.get(), Qt::Key_Right);
+        QTest::keyClick(box_.get(), Qt::Key_Down);
+        QCOMPARE(selections.size(), 0);
+        TextBoxAccessible::Watch({});
+    }
+
     // The screen reader reads and edits the text through the accessible
     // text interfaces, a line break one character.
     void screenReader()
@@ -723,15 +888,21 @@ private slots:
     void screenReaderOffsets_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("lines") << QStringLiteral("one\ntwo\n\nthree");
-        QTest::newRow("outside the basic plane and accents")
-            << QString::fromUtf8("caf\xC3\xA9\nna\xC3\xAFve \xF0\x9F\x98\x80\xF0\x9F\x98\x80 \xE4\xB8\xAD\n\n");
+        QTest::addColumn<bool>("readerActive");  // the box keeps a count only while one is
+        for (const bool active : {true, false}) {
+            const char* reader = active ? "a reader active" : "no reader active";
+            QTest::addRow("empty, %s", reader) << QString() << active;
+            QTest::addRow("lines, %s", reader) << QStringLiteral("one\ntwo\n\nthree") << active;
+            QTest::addRow("outside the basic plane and accents, %s", reader)
+                << QString::fromUtf8("caf\xC3\xA9\nna\xC3\xAFve \xF0\x9F\x98\x80\xF0\x9F\x98\x80 \xE4\xB8\xAD\n\n")
+                << active;
+        }
     }
     void screenReaderOffsets()
     {
         QFETCH(QString, text);
-        QAccessible::setActive(true);
+        QFETCH(bool, readerActive);
+        QAccessible::setActive(readerActive);
         box_->setPlainText(text);
         const auto check = [this] {
             const QString plain = box_->PlainText();
