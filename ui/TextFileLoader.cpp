@@ -24,6 +24,10 @@ namespace {
 constexpr std::size_t BlockSize = 256 * 1024;
 // When the detector cannot tell: the code page most legacy texts are in.
 constexpr char FallbackEncoding[] = "windows-1252";
+// Between two files, whatever the first ends with: lexitally-rank joins the
+// files it is given so (cli/JoinedInput), and the box and the command line
+// are to rank the same words of the same files.
+constexpr char FileSeparator[] = "\r\n";
 
 std::string Shown(const QString& path) { return "\"" + QFileInfo(path).fileName().toStdString() + "\""; }
 
@@ -115,8 +119,10 @@ void TextFileLoader::Load(const QStringList& paths)
         auto text = std::make_shared<QByteArray>();
         std::exception_ptr failure;
         try {
-            for (const QString& path : paths) {
-                if (!AppendText(path, *cancelled, *text))
+            for (qsizetype i = 0; i < paths.size(); ++i) {
+                if (i > 0)
+                    text->append(FileSeparator);
+                if (!AppendText(paths[i], *cancelled, *text))
                     return;
             }
         } catch (...) {

@@ -38,7 +38,8 @@ public:
     ~TextFileLoader() override;
 
     // Starts reading `paths`, one after another. Either Loaded comes with
-    // their joined text, or the failure of the first that cannot be read is
+    // their text, joined as lexitally-rank joins its files (a line break,
+    // CR LF, between two), or the failure of the first that cannot be read is
     // thrown into the event loop, where the application reports it; nothing
     // comes after Cancel.
     void Load(const QStringList& paths);
