@@ -43,9 +43,10 @@ private:
     int fd_;
 };
 
-// The text of the file at `path` as UTF-8, appended to `text`; false when
-// cancelled first.
-bool AppendText(const QString& path, const std::atomic<bool>& cancelled, QByteArray& text)
+// The text of the file at `path` as UTF-8, appended to `text`, the bytes read
+// added to `bytesRead` as they come; false when cancelled first.
+bool AppendText(const QString& path, const std::atomic<bool>& cancelled, std::atomic<std::uint64_t>& bytesRead,
+                QByteArray& text)
 {
     const QByteArray name = QFile::encodeName(path);
     // Without O_NONBLOCK, opening a named pipe waits for a writer.
@@ -68,9 +69,25 @@ bool AppendText(const QString& path, const std::atomic<bool>& cancelled, QByteAr
 
     const qsizetype start = text.size();
     TextDecoding decoding({TextDecoding::Rule::Kind::Detected, FallbackEncoding});
-    const auto take = [&](std::string_view piece) { text.append(piece.data(), static_cast<qsizetype>(piece.size())); };
-    const auto block = std::make_unique_for_overwrite<char[]>(BlockSize);
+    // Refused as soon as a piece tells, not once read whole: a program or an
+    // image may be hundreds of MB, and a file of /proc endless.
+    const auto take = [&](std::string_view piece) {
+        if (piece.find('\0') != std::string_view::npos)
+            RaiseNoText(Shown(path));
+        text.append(piece.data(), static_cast<qsizetype>(piece.size()));
+    };
     bool marked = false;
+    // Bytes with NULs are taken for UTF-16 or UTF-32 when they have no mark;
+    // when some of them are no character there either, they are no text
+    // (an executable, an image) but what the detector made of them. The
+    // encoding is known once the first piece has been decoded.
+    const auto refuseUndecodableGuess = [&] {
+        const std::string& encoding = decoding.Encoding();
+        if (!marked && (encoding.starts_with("UTF-16") || encoding.starts_with("UTF-32")) &&
+            decoding.UndecodableBytes() > 0)
+            RaiseNoText(Shown(path));
+    };
+    const auto block = std::make_unique_for_overwrite<char[]>(BlockSize);
     for (bool first = true;; first = false) {
         if (cancelled.load(std::memory_order_relaxed))
             return false;
@@ -81,17 +98,15 @@ bool AppendText(const QString& path, const std::atomic<bool>& cancelled, QByteAr
             RaiseFileFailure(errno);
         if (got == 0)
             break;
+        bytesRead.fetch_add(static_cast<std::uint64_t>(got), std::memory_order_relaxed);
         if (first)
             marked = !ByteOrderMarkAt(std::string_view(block.get(), static_cast<std::size_t>(got))).encoding.empty();
         decoding.Add(std::string_view(block.get(), static_cast<std::size_t>(got)), take);
+        refuseUndecodableGuess();
     }
     decoding.Finish(take);
-    // Bytes with NULs are taken for UTF-16 or UTF-32 when they have no mark;
-    // when some of them are no character there either, they are no text
-    // (an executable, an image) but what the detector made of them.
-    const bool unicodeGuess =
-        !marked && (decoding.Encoding().starts_with("UTF-16") || decoding.Encoding().starts_with("UTF-32"));
-    if (text.size() == start || text.indexOf('\0', start) >= 0 || (unicodeGuess && decoding.UndecodableBytes() > 0))
+    refuseUndecodableGuess();
+    if (text.size() == start)
         RaiseNoText(Shown(path));
     return true;
 }
@@ -114,6 +129,7 @@ void TextFileLoader::Load(const QStringList& paths)
     loading_ = true;
 
     const std::uint64_t generation = ++generation_;
+    bytesRead_.store(0, std::memory_order_relaxed);  // the last worker has been joined
     cancelled_ = std::make_shared<std::atomic<bool>>(false);
     worker_ = std::jthread([this, paths, generation, cancelled = cancelled_] {
         auto text = std::make_shared<QByteArray>();
@@ -122,7 +138,7 @@ void TextFileLoader::Load(const QStringList& paths)
             for (qsizetype i = 0; i < paths.size(); ++i) {
                 if (i > 0)
                     text->append(FileSeparator);
-                if (!AppendText(paths[i], *cancelled, *text))
+                if (!AppendText(paths[i], *cancelled, bytesRead_, *text))
                     return;
             }
         } catch (...) {

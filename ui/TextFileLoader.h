@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -25,7 +26,8 @@ namespace lexitally {
 // bytes; else the encoding ICU detects), with Windows-1252 when the detector
 // cannot decide. A file that holds nothing, or a NUL character once decoded,
 // or that passes for UTF-16 or UTF-32 without a mark but is not valid there,
-// holds no text.
+// holds no text; it is refused as soon as a block read tells, not once read
+// whole.
 //
 // A new load cancels the one under way, and so does Escape in the watched
 // widget's window while one is under way.
@@ -45,6 +47,9 @@ public:
     void Load(const QStringList& paths);
     void Cancel();
     bool Loading() const { return loading_; }
+    // The bytes the load under way, or the last one, has read from its files
+    // so far: how early a file was refused, for the tests.
+    std::uint64_t BytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
 
 signals:
     void Loaded(const QByteArray& utf8);
@@ -58,6 +63,7 @@ private:
     // Which load a result belongs to: one cancelled may still have posted its own.
     std::uint64_t generation_ = 0;
     std::shared_ptr<std::atomic<bool>> cancelled_;
+    std::atomic<std::uint64_t> bytesRead_ = 0;  // written by the worker only
     std::jthread worker_;
 };
 

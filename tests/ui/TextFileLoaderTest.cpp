@@ -1,12 +1,17 @@
 // The reading of files dropped on the text box: several files join as
 // lexitally-rank joins them, so that the window and the command line rank the
-// same words.
+// same words; a file that holds no text is refused once its first bytes tell.
 #include <QFile>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,8 +20,10 @@
 #include "TextBox.h"
 #include "TextBoxBytes.h"
 #include "TextFileLoader.h"
+#include "WindowParts.h"
 
 using namespace lexitally;
+using namespace lexitally::testing;
 
 namespace {
 
@@ -40,6 +47,65 @@ void DropInto(TextBox& box, const QList<QUrl>& urls)
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     static_cast<DropTarget&>(box).dropEvent(&drop);
 }
+
+// `size` bytes of a program's or an image's kind: random, NULs among them.
+QByteArray RandomBytes(qsizetype size)
+{
+    std::mt19937_64 random(20240611);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() >> 56);
+    return bytes;
+}
+
+QByteArray Words(qsizetype size)
+{
+    QByteArray text = QByteArrayLiteral("some words of a long text\n").repeated(size / 26 + 1);
+    text.truncate(size);
+    return text;
+}
+
+// ASCII `text` in UTF-16LE, without a mark.
+QByteArray Utf16Le(const QByteArray& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (const char c : text)
+        bytes.append(c).append('\0');
+    return bytes;
+}
+
+// Loads `paths` with a loader of its own and answers the failure box it
+// raises; its text, or none when the load gave text, is what `Load` returns.
+class LoadWatch {
+public:
+    LoadWatch() : loader_(new TextFileLoader(&window_)), loaded_(loader_, &TextFileLoader::Loaded) {}
+
+    void Start(const QStringList& paths)
+    {
+        // A player left unused by a failed test must not reach a watch gone.
+        TheApplication().Boxes().PlayNext([failure = failure_](QMessageBox& box) {
+            *failure = box.text();
+            box.button(QMessageBox::Ok)->click();
+        });
+        loader_->Load(paths);
+    }
+    bool Done() const { return !failure_->isEmpty() || !loaded_.isEmpty(); }
+    const QString& Failure() const { return *failure_; }
+    TextFileLoader& Loader() { return *loader_; }
+
+    // The failure box's text for a failure of `text`.
+    static QString FailureBox(const char* text)
+    {
+        return Application::FailureText(Exception(text)).replace(u'\r', u'\n');
+    }
+
+private:
+    QWidget window_;
+    TextFileLoader* loader_;  // a child of the window
+    QSignalSpy loaded_;
+    std::shared_ptr<QString> failure_ = std::make_shared<QString>();
+};
 
 }  // namespace
 
@@ -103,6 +169,56 @@ private slots:
         QVERIFY(loader->Loading());
         QTRY_VERIFY(!loader->Loading());
         QCOMPARE(Ranked(box), ranked);
+    }
+
+    // What holds no text is refused as soon as a piece of it tells, not once
+    // it has been read whole: a 300 MB program took 568 MB before it was
+    // refused, and /proc/self/pagemap, which tells no size and gives 256 GiB
+    // of page entries, took memory until the kernel ended the program.
+    void noTextIsRefusedOnceItsBytesTell_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");  // empty for pagemap
+        QTest::addColumn<QString>("failure");
+        // Where the bytes tell, and what may be read past it.
+        QTest::addColumn<qint64>("readPast");
+        QTest::addColumn<qint64>("readAtMost");
+        constexpr qsizetype Size = 16 << 20;
+        constexpr qsizetype Start = 2 << 20;
+        // Four of the loader's blocks of 256 KiB.
+        constexpr qint64 Blocks = 1 << 20;
+        QTest::newRow("a program's bytes") << RandomBytes(Size) << "\"file.bin\" holds no text" << 0LL << Blocks;
+        QTest::newRow("text, then a NUL") << Words(Start) + QByteArray(1, '\0') + Words(Size - Start)
+                                          << "\"file.bin\" holds no text" << qint64(Start) << Start + Blocks;
+        QTest::newRow("text, then a program's bytes")
+            << Words(Start) + RandomBytes(Size - Start) << "\"file.bin\" holds no text" << qint64(Start)
+            << Start + Blocks;
+        // A lone low surrogate: no character in UTF-16, and no NUL either.
+        QTest::newRow("passing for UTF-16 without a mark, then no UTF-16")
+            << Utf16Le(Words(Start)) + QByteArray("\x00\xDC", 2) + Utf16Le(Words(Size)) << "\"file.bin\" holds no text"
+            << qint64(2 * Start) << 2 * Start + Blocks;
+        QTest::newRow("/proc/self/pagemap") << QByteArray() << "\"pagemap\" holds no text" << 0LL << Blocks;
+    }
+    void noTextIsRefusedOnceItsBytesTell()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, failure);
+        QFETCH(qint64, readPast);
+        QFETCH(qint64, readAtMost);
+        QTemporaryDir dir;
+        QString path = QStringLiteral("/proc/self/pagemap");
+        if (!bytes.isEmpty()) {
+            path = dir.filePath(QStringLiteral("file.bin"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(bytes), bytes.size());
+        }
+        LoadWatch watch;
+        watch.Start({path});
+        // Read whole, pagemap would never end.
+        QTRY_VERIFY_WITH_TIMEOUT(watch.Done() || watch.Loader().BytesRead() > quint64(readAtMost), 30000);
+        QCOMPARE_GT(watch.Loader().BytesRead(), quint64(readPast));
+        QCOMPARE_LE(watch.Loader().BytesRead(), quint64(readAtMost));
+        QCOMPARE(watch.Failure(), LoadWatch::FailureBox(failure.toUtf8().constData()));
     }
 };
 
