@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <limits>
 #include <string>
 
 #include <fcntl.h>
@@ -24,6 +25,14 @@ namespace {
 constexpr std::size_t BlockSize = 256 * 1024;
 // When the detector cannot tell: the code page most legacy texts are in.
 constexpr char FallbackEncoding[] = "windows-1252";
+// The most text a load may give: a quarter of the memory free when it starts.
+// Inserting it takes a little over three times the text: the loaded text,
+// whose buffer grows by doubling while it is read, the copy InsertUtf8 makes,
+// and that copy with its line breaks as CR LF (a 200 MB text took 630 MB
+// above the program's own). A quarter keeps that within what is free, with
+// some left for the ranking and the other programs, where a larger share
+// would leave the kernel to end one of them.
+constexpr std::uint64_t MemoryShare = 4;
 // Between two files, whatever the first ends with: lexitally-rank joins the
 // files it is given so (cli/JoinedInput), and the box and the command line
 // are to rank the same words of the same files.
@@ -43,10 +52,11 @@ private:
     int fd_;
 };
 
-// The text of the file at `path` as UTF-8, appended to `text`, the bytes read
-// added to `bytesRead` as they come; false when cancelled first.
-bool AppendText(const QString& path, const std::atomic<bool>& cancelled, std::atomic<std::uint64_t>& bytesRead,
-                QByteArray& text)
+// The text of the file at `path` as UTF-8, appended to `text`, which may not
+// pass `bound` bytes; the bytes read added to `bytesRead` as they come. False
+// when cancelled first.
+bool AppendText(const QString& path, std::uint64_t bound, const std::atomic<bool>& cancelled,
+                std::atomic<std::uint64_t>& bytesRead, QByteArray& text)
 {
     const QByteArray name = QFile::encodeName(path);
     // Without O_NONBLOCK, opening a named pipe waits for a writer.
@@ -74,6 +84,9 @@ bool AppendText(const QString& path, const std::atomic<bool>& cancelled, std::at
     const auto take = [&](std::string_view piece) {
         if (piece.find('\0') != std::string_view::npos)
             RaiseNoText(Shown(path));
+        // A file of /proc may tell no size and give without end.
+        if (static_cast<std::uint64_t>(text.size()) + piece.size() > bound)
+            RaiseTooLargeToLoad(Shown(path), bound);
         text.append(piece.data(), static_cast<qsizetype>(piece.size()));
     };
     bool marked = false;
@@ -113,7 +126,9 @@ bool AppendText(const QString& path, const std::atomic<bool>& cancelled, std::at
 
 }  // namespace
 
-TextFileLoader::TextFileLoader(QWidget* watched) : QObject(watched), watched_(watched) {}
+TextFileLoader::TextFileLoader(QWidget* watched, MemoryGauge availableMemory)
+    : QObject(watched), watched_(watched), availableMemory_(std::move(availableMemory))
+{}
 
 TextFileLoader::~TextFileLoader() { Cancel(); }
 
@@ -135,10 +150,13 @@ void TextFileLoader::Load(const QStringList& paths)
         auto text = std::make_shared<QByteArray>();
         std::exception_ptr failure;
         try {
+            // No bound when the system does not tell what it has free.
+            const std::optional<std::uint64_t> free = availableMemory_();
+            const std::uint64_t bound = free ? *free / MemoryShare : std::numeric_limits<std::uint64_t>::max();
             for (qsizetype i = 0; i < paths.size(); ++i) {
                 if (i > 0)
                     text->append(FileSeparator);
-                if (!AppendText(paths[i], *cancelled, bytesRead_, *text))
+                if (!AppendText(paths[i], bound, *cancelled, bytesRead_, *text))
                     return;
             }
         } catch (...) {

@@ -8,8 +8,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
+
+#include "SystemMemory.h"
 
 class QWidget;
 
@@ -29,14 +33,21 @@ namespace lexitally {
 // holds no text; it is refused as soon as a block read tells, not once read
 // whole.
 //
+// The text of a load may not pass a quarter of the memory free when it
+// starts: past that, reading stops and the file being read is refused.
+//
 // A new load cancels the one under way, and so does Escape in the watched
 // widget's window while one is under way.
 class TextFileLoader : public QObject {
     Q_OBJECT
 
 public:
+    // The physical memory free, as AvailableMemory() tells it; asked on the
+    // loader's thread at the start of each load.
+    using MemoryGauge = std::function<std::optional<std::uint64_t>()>;
+
     // `watched`'s window takes Escape to cancel a load under way.
-    explicit TextFileLoader(QWidget* watched);
+    explicit TextFileLoader(QWidget* watched, MemoryGauge availableMemory = AvailableMemory);
     ~TextFileLoader() override;
 
     // Starts reading `paths`, one after another. Either Loaded comes with
@@ -58,6 +69,7 @@ private:
     void Finished();
 
     QPointer<QWidget> watched_;
+    const MemoryGauge availableMemory_;
     QPointer<QShortcut> escape_;  // a child of the window, which may go first
     bool loading_ = false;
     // Which load a result belongs to: one cancelled may still have posted its own.

@@ -1,6 +1,7 @@
 // The reading of files dropped on the text box: several files join as
 // lexitally-rank joins them, so that the window and the command line rank the
-// same words; a file that holds no text is refused once its first bytes tell.
+// same words; a file that holds no text is refused once its first bytes tell,
+// and a text past what the memory free allows once it passes that.
 #include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
@@ -10,13 +11,16 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Application.h"
 #include "JoinedInput.h"
+#include "SystemMemory.h"
 #include "TextBox.h"
 #include "TextBoxBytes.h"
 #include "TextFileLoader.h"
@@ -75,23 +79,37 @@ QByteArray Utf16Le(const QByteArray& text)
     return bytes;
 }
 
-// Loads `paths` with a loader of its own and answers the failure box it
-// raises; its text, or none when the load gave text, is what `Load` returns.
+// A load by a loader of its own, whose failure box it answers with OK,
+// keeping the box's text.
 class LoadWatch {
 public:
-    LoadWatch() : loader_(new TextFileLoader(&window_)), loaded_(loader_, &TextFileLoader::Loaded) {}
+    explicit LoadWatch(TextFileLoader::MemoryGauge availableMemory = AvailableMemory)
+        : loader_(new TextFileLoader(&window_, std::move(availableMemory))), loaded_(loader_, &TextFileLoader::Loaded)
+    {}
+    // The player of a box that never came is taken back, so that the next
+    // watch gets the next box.
+    ~LoadWatch()
+    {
+        loader_->Cancel();
+        if (!box_->shown)
+            TheApplication().Boxes().ShowNotice(QString());
+    }
+    LoadWatch(const LoadWatch&) = delete;
+    LoadWatch& operator=(const LoadWatch&) = delete;
 
     void Start(const QStringList& paths)
     {
-        // A player left unused by a failed test must not reach a watch gone.
-        TheApplication().Boxes().PlayNext([failure = failure_](QMessageBox& box) {
-            *failure = box.text();
-            box.button(QMessageBox::Ok)->click();
+        TheApplication().Boxes().PlayNext([box = box_](QMessageBox& shown) {
+            box->shown = true;
+            box->text = shown.text();
+            shown.button(QMessageBox::Ok)->click();
         });
         loader_->Load(paths);
     }
-    bool Done() const { return !failure_->isEmpty() || !loaded_.isEmpty(); }
-    const QString& Failure() const { return *failure_; }
+    bool Done() const { return box_->shown || !loaded_.isEmpty(); }
+    // The failure box's text, or none.
+    const QString& Failure() const { return box_->text; }
+    QByteArray Loaded() const { return loaded_.isEmpty() ? QByteArray() : loaded_.first().first().toByteArray(); }
     TextFileLoader& Loader() { return *loader_; }
 
     // The failure box's text for a failure of `text`.
@@ -101,10 +119,15 @@ public:
     }
 
 private:
+    struct Box {
+        bool shown = false;
+        QString text;
+    };
+
     QWidget window_;
     TextFileLoader* loader_;  // a child of the window
     QSignalSpy loaded_;
-    std::shared_ptr<QString> failure_ = std::make_shared<QString>();
+    std::shared_ptr<Box> box_ = std::make_shared<Box>();
 };
 
 }  // namespace
@@ -219,6 +242,71 @@ private slots:
         QCOMPARE_GT(watch.Loader().BytesRead(), quint64(readPast));
         QCOMPARE_LE(watch.Loader().BytesRead(), quint64(readAtMost));
         QCOMPARE(watch.Failure(), LoadWatch::FailureBox(failure.toUtf8().constData()));
+    }
+
+    // The text of a load may not pass a quarter of the memory free when it
+    // starts, whether one file or several give it, whether a file tells its
+    // size or not (a file of /proc tells 0); it is the text that counts, not
+    // the bytes. Here the memory free is said to be 4000 bytes.
+    void textPastTheMemoryFreeIsRefused_data()
+    {
+        QTest::addColumn<QByteArrayList>("files");  // written as 1.txt, 2.txt...
+        QTest::addColumn<QStringList>("others");    // read after them
+        QTest::addColumn<qint64>("memory");         // -1: the system does not tell
+        QTest::addColumn<QString>("failure");       // none when loaded
+        QTest::addColumn<qint64>("loaded");         // the size of the text loaded
+        constexpr qint64 Memory = 4000;
+        const QString tooLarge =
+            QStringLiteral(" is too large to load: the text passed 1.0 KB, a quarter of the memory free");
+        QTest::newRow("a file at the bound")
+            << QByteArrayList{Words(1000)} << QStringList() << Memory << QString() << 1000LL;
+        QTest::newRow("a file a byte past it")
+            << QByteArrayList{Words(1001)} << QStringList() << Memory << "\"1.txt\"" + tooLarge << 0LL;
+        QTest::newRow("two files at the bound together, their line break included")
+            << QByteArrayList{Words(499), Words(499)} << QStringList() << Memory << QString() << 1000LL;
+        QTest::newRow("two files past it together")
+            << QByteArrayList{Words(499), Words(500)} << QStringList() << Memory << "\"2.txt\"" + tooLarge << 0LL;
+        QTest::newRow("UTF-16 of twice the bound in bytes, at it in text")
+            << QByteArrayList{"\xFF\xFE" + Utf16Le(Words(1000))} << QStringList() << Memory << QString() << 1000LL;
+        QTest::newRow("a file of /proc, which tells no size")
+            << QByteArrayList() << QStringList{QStringLiteral("/proc/self/maps")} << Memory << "\"maps\"" + tooLarge
+            << 0LL;
+        QTest::newRow("a file of /proc after a short one")
+            << QByteArrayList{Words(10)} << QStringList{QStringLiteral("/proc/self/maps")} << Memory
+            << "\"maps\"" + tooLarge << 0LL;
+        QTest::newRow("the memory free untold: no bound")
+            << QByteArrayList{Words(100'000)} << QStringList() << -1LL << QString() << 100'000LL;
+    }
+    void textPastTheMemoryFreeIsRefused()
+    {
+        QFETCH(QByteArrayList, files);
+        QFETCH(QStringList, others);
+        QFETCH(qint64, memory);
+        QFETCH(QString, failure);
+        QFETCH(qint64, loaded);
+        QTemporaryDir dir;
+        QStringList paths;
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            QFile f(dir.filePath(QStringLiteral("%1.txt").arg(i + 1)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(files[i]);
+            paths << f.fileName();
+        }
+        paths << others;
+        LoadWatch watch([memory]() -> std::optional<std::uint64_t> {
+            if (memory < 0)
+                return std::nullopt;
+            return std::uint64_t(memory);
+        });
+        watch.Start(paths);
+        QTRY_VERIFY(watch.Done());
+        if (failure.isEmpty()) {
+            QCOMPARE(watch.Failure(), QString());
+            QCOMPARE(watch.Loaded().size(), loaded);
+        } else {
+            QCOMPARE(watch.Failure(), LoadWatch::FailureBox(failure.toUtf8().constData()));
+            QVERIFY(watch.Loaded().isNull());
+        }
     }
 };
 
