@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include <sys/stat.h>
@@ -52,6 +53,25 @@ std::string UnknownFileFailureText(int error)
     return "Unknown Run-Time error : " + std::string(digits);
 }
 
+// A size as people read it: "950 bytes", "1.0 KB", "5.8 GB" (powers of
+// 1000, one decimal).
+std::string ShownSize(std::uint64_t bytes)
+{
+    if (bytes < 1000)
+        return std::to_string(bytes) + " bytes";
+    static constexpr const char* Units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    double value = static_cast<double>(bytes) / 1000;
+    std::size_t unit = 0;
+    // 999.96 KB shows as 1.0 MB, not as 1000.0 KB.
+    while (value >= 999.95 && unit + 1 < std::size(Units)) {
+        value /= 1000;
+        ++unit;
+    }
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.1f %s", value, Units[unit]);
+    return shown;
+}
+
 }  // namespace
 
 void RaiseFileFailure(int error)
@@ -77,6 +97,12 @@ void RaiseNotATextFile(const std::string& shownName, mode_t mode)
 }
 
 void RaiseNoText(const std::string& shownName) { throw Exception(shownName + " holds no text"); }
+
+void RaiseTooLargeToLoad(const std::string& shownName, std::uint64_t boundBytes)
+{
+    throw Exception(shownName + " is too large to load: the text passed " + ShownSize(boundBytes) +
+                    ", a quarter of the memory free");
+}
 
 std::string SystemFailureText(int error) { return std::strerror(error); }
 

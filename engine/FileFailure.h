@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include <sys/types.h>
@@ -30,6 +31,11 @@ namespace lexitally {
 
 // A file to read whose bytes are no text (empty, or a program, an image).
 [[noreturn]] void RaiseNoText(const std::string& shownName);
+
+// A file dropped on the text box whose text, with that of the files read
+// before it, passed `boundBytes`: the quarter of the memory free that the
+// text box allows a load.
+[[noreturn]] void RaiseTooLargeToLoad(const std::string& shownName, std::uint64_t boundBytes);
 
 // The system's own words for `error`, as the command line reports a file it
 // cannot read or write.

@@ -7,8 +7,13 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
+
+#include "SystemMemory.h"
 
 class QWidget;
 
@@ -25,7 +30,11 @@ namespace lexitally {
 // bytes; else the encoding ICU detects), with Windows-1252 when the detector
 // cannot decide. A file that holds nothing, or a NUL character once decoded,
 // or that passes for UTF-16 or UTF-32 without a mark but is not valid there,
-// holds no text.
+// holds no text; it is refused as soon as a block read tells, not once read
+// whole.
+//
+// The text of a load may not pass a quarter of the memory free when it
+// starts: past that, reading stops and the file being read is refused.
 //
 // A new load cancels the one under way, and so does Escape in the watched
 // widget's window while one is under way.
@@ -33,17 +42,25 @@ class TextFileLoader : public QObject {
     Q_OBJECT
 
 public:
+    // The physical memory free, as AvailableMemory() tells it; asked on the
+    // loader's thread at the start of each load.
+    using MemoryGauge = std::function<std::optional<std::uint64_t>()>;
+
     // `watched`'s window takes Escape to cancel a load under way.
-    explicit TextFileLoader(QWidget* watched);
+    explicit TextFileLoader(QWidget* watched, MemoryGauge availableMemory = AvailableMemory);
     ~TextFileLoader() override;
 
     // Starts reading `paths`, one after another. Either Loaded comes with
-    // their joined text, or the failure of the first that cannot be read is
+    // their text, joined as lexitally-rank joins its files (a line break,
+    // CR LF, between two), or the failure of the first that cannot be read is
     // thrown into the event loop, where the application reports it; nothing
     // comes after Cancel.
     void Load(const QStringList& paths);
     void Cancel();
     bool Loading() const { return loading_; }
+    // The bytes the load under way, or the last one, has read from its files
+    // so far: how early a file was refused, for the tests.
+    std::uint64_t BytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
 
 signals:
     void Loaded(const QByteArray& utf8);
@@ -52,11 +69,13 @@ private:
     void Finished();
 
     QPointer<QWidget> watched_;
+    const MemoryGauge availableMemory_;
     QPointer<QShortcut> escape_;  // a child of the window, which may go first
     bool loading_ = false;
     // Which load a result belongs to: one cancelled may still have posted its own.
     std::uint64_t generation_ = 0;
     std::shared_ptr<std::atomic<bool>> cancelled_;
+    std::atomic<std::uint64_t> bytesRead_ = 0;  // written by the worker only
     std::jthread worker_;
 };
 
