@@ -23,4 +23,13 @@ void EditHistory::Record(qsizetype position, qsizetype inserted, QByteArray remo
     ++done_;
 }
 
+bool EditHistory::FitsWithin(qsizetype size) const
+{
+    const auto fits = [size](const Edit& edit) {
+        return edit.position >= 0 && edit.length >= 0 && edit.position + edit.length <= size;
+    };
+    return done_ <= edits_.size() && (done_ == 0 || fits(edits_[done_ - 1])) &&
+           (done_ == edits_.size() || fits(edits_[done_]));
+}
+
 }  // namespace lexitally

@@ -31,6 +31,9 @@ public:
     // one taken back; the caller applies it and swaps its bytes in `other`.
     Edit& Undo() { return edits_[--done_]; }
     Edit& Redo() { return edits_[done_++]; }
+    // Whether the edits next to undo and to redo lie within a text of
+    // `size` bytes, as they must.
+    bool FitsWithin(qsizetype size) const;
 
 private:
     std::vector<Edit> edits_;

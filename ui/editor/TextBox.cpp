@@ -58,7 +58,7 @@ bool OnlyRemoteFiles(const QMimeData& source) { return source.hasUrls() && Local
 
 }  // namespace
 
-TextBox::TextBox(QWidget* parent) : QAbstractScrollArea(parent), loader_(new TextFileLoader(this))
+TextBox::TextBox(QWidget* parent) : QAbstractScrollArea(parent), layouts_(doc_), loader_(new TextFileLoader(this))
 {
     connect(loader_, &TextFileLoader::Loaded, this, [this](const QByteArray& utf8) { InsertUtf8(utf8); });
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -70,72 +70,22 @@ TextBox::TextBox(QWidget* parent) : QAbstractScrollArea(parent), loader_(new Tex
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
+    layouts_.SetFont(font());
     ResetText(QByteArray());
     TextBoxAccessible::Install();
 }
 
 TextBox::~TextBox() = default;
 
-InputText TextBox::Utf8Text() const
-{
-    return {std::string_view(text_.constData(), static_cast<std::size_t>(text_.size())), revision_};
-}
+InputText TextBox::Utf8Text() const { return {doc_.Bytes(), doc_.Revision()}; }
 
-QString TextBox::PlainText() const { return Text(0, text_.size()); }
+QString TextBox::PlainText() const { return doc_.Text(0, doc_.Size()); }
 
-QString TextBox::Text(qsizetype from, qsizetype to) const
-{
-    from = std::clamp<qsizetype>(from, 0, text_.size());
-    to = std::clamp<qsizetype>(to, from, text_.size());
-    QString text = TextBoxBytes::ToUtf16(QByteArrayView(text_.constData() + from, to - from));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
+QString TextBox::Text(qsizetype from, qsizetype to) const { return doc_.Text(from, to); }
 
-qsizetype TextBox::Characters(qsizetype from, qsizetype to) const
-{
-    const QByteArrayView range(text_.constData() + from, to - from);
-    return TextBoxBytes::Utf16Length(range.data(), range.size()) - range.count('\n');
-}
+qsizetype TextBox::CharacterOffset(qsizetype position) const { return doc_.CharacterOffset(position); }
 
-qsizetype TextBox::CharacterOffset(qsizetype position) const
-{
-    position = std::clamp<qsizetype>(position, 0, text_.size());
-    if (position == text_.size())
-        return characters_;
-    // Counted from the last offset looked up, or from the start when that is
-    // nearer: a screen reader asks about places near each other.
-    const CharacterMark mark = position < mark_.position - position ? CharacterMark() : mark_;
-    const qsizetype offset = position >= mark.position ? mark.offset + Characters(mark.position, position)
-                                                       : mark.offset - Characters(position, mark.position);
-    mark_ = {position, offset};
-    return offset;
-}
-
-qsizetype TextBox::PositionOfCharacter(qsizetype offset) const
-{
-    const char* p = text_.constData();
-    const CharacterMark from = offset >= mark_.offset ? mark_ : CharacterMark();
-    qsizetype i = from.position;
-    qsizetype units = from.offset;
-    while (i < text_.size() && units < offset) {
-        units += static_cast<unsigned char>(p[i]) >= 0xF0 ? 2 : 1;
-        i += p[i] == '\r' ? 2 : 1;
-        while (i < text_.size() && TextBoxBytes::IsContinuation(p[i]))
-            ++i;
-    }
-    mark_ = {i, units};
-    return i;
-}
-
-void TextBox::CountChange(qsizetype position, qsizetype removedCharacters, qsizetype inserted)
-{
-    if (mark_.position > position)
-        mark_ = {};
-    // Kept up to date at the cost of the change alone, whether or not a
-    // screen reader is listening, so that the count is the same either way.
-    characters_ = characters_ - removedCharacters + Characters(position, position + inserted);
-}
+qsizetype TextBox::PositionOfCharacter(qsizetype offset) const { return doc_.PositionOfCharacter(offset); }
 
 void TextBox::setPlainText(const QString& text)
 {
@@ -149,9 +99,9 @@ void TextBox::appendPlainText(const QString& text)
 {
     CommitComposition();
     QByteArray bytes = TextBoxBytes::FromUtf16(text);
-    if (!text_.isEmpty())
+    if (!doc_.IsEmpty())
         bytes.prepend("\r\n");
-    Replace(text_.size(), 0, std::move(bytes), Step::Separate);
+    Replace(doc_.Size(), 0, std::move(bytes), Step::Separate);
 }
 
 void TextBox::clear()
@@ -169,17 +119,10 @@ void TextBox::InsertUtf8(QByteArrayView utf8)
 
 void TextBox::ResetText(QByteArray bytes)
 {
-    history_.Clear();
     DropComposition();
-    text_.clear();
-    mark_ = {};
-    characters_ = 0;
-    caret_ = anchor_ = 0;
     topPiece_ = 0;
     topPieceRow_ = 0;
-    pieceStarts_.clear();
-    rows_.Replace(0, rows_.Size(), {});
-    Replace(0, 0, std::move(bytes), Step::Unrecorded);
+    Show(doc_.Reset(std::move(bytes), TextBoxAccessible::Listening()));
     MoveCaret(0, false);
 }
 
@@ -195,34 +138,27 @@ void TextBox::InsertAtCaret(QByteArray bytes, Step step)
 void TextBox::Replace(qsizetype position, qsizetype length, QByteArray bytes, Step step)
 {
     DropComposition();
-    const qsizetype inserted = bytes.size();
-    const bool told = TextBoxAccessible::Listening();
-    const QString removed = told ? Text(position, position + length) : QString();
-    if (step != Step::Unrecorded)
-        history_.Record(position, inserted, text_.mid(position, length), step == Step::Typing);
-    const qsizetype removedCharacters = Characters(position, position + length);
-    if (text_.isEmpty())
-        text_ = std::move(bytes);  // a first paste is not copied
-    else
-        text_.replace(position, length, bytes);
-    CountChange(position, removedCharacters, inserted);
+    Show(doc_.Apply(position, length, std::move(bytes), step, TextBoxAccessible::Listening()));
+}
 
-    // Pieces before the change stay; from the first whose cut the change may
-    // move the text is cut again until a cut meets an old piece start past
-    // the change.
-    const std::size_t first = pieceStarts_.empty() ? 0 : FirstPieceToCut(position);
-    const qsizetype shift = inserted - length;
-    CutPieces(first, pieceStarts_.size() - first, pieceStarts_.empty() ? 0 : pieceStarts_[first], position + length,
-              shift);
-
-    const qsizetype moved = position + inserted;
-    caret_ = anchor_ = moved;
+void TextBox::Show(const TextDocument::Change& change)
+{
+    layouts_.Changed(change);
+    // The top of the view stays on its piece.
+    const std::size_t kept = change.firstPiece + change.removedPieces;
+    if (topPiece_ >= kept)
+        topPiece_ = topPiece_ + change.insertedPieces - change.removedPieces;
+    else if (topPiece_ >= change.firstPiece + change.insertedPieces)
+        topPiece_ = change.firstPiece + change.insertedPieces - 1;
+    caret_ = anchor_ = change.position + change.inserted;
     preferredX_ = -1;
-    ContentChanged();
-    if (told) {
-        QAccessibleTextUpdateEvent change(this, static_cast<int>(CharacterOffset(position)), removed,
-                                          Text(position, position + inserted));
-        TextBoxAccessible::Tell(change);
+    SyncScrollBar();
+    viewport()->update();
+    if (TextBoxAccessible::Listening()) {
+        QAccessibleTextUpdateEvent told(this, static_cast<int>(doc_.CharacterOffset(change.position)),
+                                        change.removedText,
+                                        doc_.Text(change.position, change.position + change.inserted));
+        TextBoxAccessible::Tell(told);
     }
     EnsureCaretVisible();
     // The update event has told the reader that the caret is after the
@@ -230,36 +166,22 @@ void TextBox::Replace(qsizetype position, qsizetype length, QByteArray bytes, St
     CaretMoved(false);
 }
 
-void TextBox::ContentChanged()
-{
-    ++revision_;
-    layouts_.clear();
-    SyncScrollBar();
-    viewport()->update();
-}
-
-void TextBox::ApplyEdit(EditHistory::Edit& edit)
-{
-    // The edit turns into its opposite, to be applied the other way next.
-    QByteArray now = text_.mid(edit.position, edit.length);
-    const qsizetype restored = edit.other.size();
-    Replace(edit.position, edit.length, std::exchange(edit.other, std::move(now)), Step::Unrecorded);
-    edit.length = restored;
-    edit.typing = false;
-}
-
 void TextBox::undo()
 {
     CommitComposition();
-    if (history_.CanUndo())
-        ApplyEdit(history_.Undo());
+    if (doc_.CanUndo()) {
+        DropComposition();
+        Show(doc_.Undo(TextBoxAccessible::Listening()));
+    }
 }
 
 void TextBox::redo()
 {
     CommitComposition();
-    if (history_.CanRedo())
-        ApplyEdit(history_.Redo());
+    if (doc_.CanRedo()) {
+        DropComposition();
+        Show(doc_.Redo(TextBoxAccessible::Listening()));
+    }
 }
 
 void TextBox::copy()
@@ -296,12 +218,12 @@ bool TextBox::CanPaste() const
     return source != nullptr && (source->hasText() || source->hasUrls());
 }
 
-void TextBox::selectAll() { SetSelection(0, text_.size()); }
+void TextBox::selectAll() { SetSelection(0, doc_.Size()); }
 
 void TextBox::SetSelection(qsizetype anchor, qsizetype caret)
 {
     CommitComposition();
-    anchor_ = std::clamp<qsizetype>(anchor, 0, text_.size());
+    anchor_ = std::clamp<qsizetype>(anchor, 0, doc_.Size());
     MoveCaret(caret, true);
 }
 
@@ -330,223 +252,50 @@ void TextBox::InsertFromMimeData(const QMimeData& source)
 
 // Pieces
 
-int TextBox::RowHeight() const { return std::max(1, QFontMetrics(font()).height()); }
-
 int TextBox::TextWidth() const { return std::max(1, viewport()->width() - 2 * Margin); }
-
-qsizetype TextBox::NextPieceStart(qsizetype start) const
-{
-    const qsizetype left = text_.size() - start;
-    const char* p = text_.constData() + start;
-    // Within a piece's reach, the line's end (the LF of its CR LF).
-    const auto* lf =
-        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(std::min(left, MaxPieceBytes + 2))));
-    if (lf != nullptr)
-        return lf - text_.constData() + 1;
-    if (left <= MaxPieceBytes + 2)
-        return -1;  // the last piece
-    // A long line: cut after its last space or tab within reach, as wrapping
-    // would, or else between two characters.
-    for (qsizetype i = MaxPieceBytes - 1; i > 0; --i) {
-        if (p[i] == ' ' || p[i] == '\t')
-            return start + i + 1;
-    }
-    qsizetype cut = MaxPieceBytes;
-    while (cut > 1 && TextBoxBytes::IsContinuation(p[cut]))
-        --cut;
-    return start + cut;
-}
-
-void TextBox::CutPieces(std::size_t first, std::size_t count, qsizetype from, qsizetype syncFrom, qsizetype shift)
-{
-    const std::size_t end = first + count;
-    // Old piece starts past the change, where the new cuts may meet the old.
-    std::size_t candidate =
-        static_cast<std::size_t>(std::upper_bound(pieceStarts_.begin() + static_cast<std::ptrdiff_t>(first),
-                                                  pieceStarts_.begin() + static_cast<std::ptrdiff_t>(end), syncFrom) -
-                                 pieceStarts_.begin());
-    std::size_t kept = end;
-    std::vector<qsizetype> starts;
-    for (qsizetype start = from;;) {
-        starts.push_back(start);
-        start = NextPieceStart(start);
-        if (start < 0)
-            break;
-        while (candidate < end && pieceStarts_[candidate] + shift < start)
-            ++candidate;
-        if (candidate < end && pieceStarts_[candidate] + shift == start) {
-            kept = candidate;
-            break;
-        }
-    }
-    for (std::size_t i = kept; i < pieceStarts_.size(); ++i)
-        pieceStarts_[i] += shift;
-    const auto at = pieceStarts_.begin() + static_cast<std::ptrdiff_t>(first);
-    pieceStarts_.erase(at, pieceStarts_.begin() + static_cast<std::ptrdiff_t>(kept));
-    pieceStarts_.insert(pieceStarts_.begin() + static_cast<std::ptrdiff_t>(first), starts.begin(), starts.end());
-    rows_.Replace(first, kept - first, Estimates(first, starts.size()));
-
-    // The top of the view stays on its piece.
-    if (topPiece_ >= kept)
-        topPiece_ = topPiece_ + starts.size() - (kept - first);
-    else if (topPiece_ >= first + starts.size())
-        topPiece_ = first + starts.size() - 1;
-}
-
-std::size_t TextBox::FirstPieceToCut(qsizetype position) const
-{
-    // A piece's cut depends on the bytes within a piece's reach of its
-    // start, as NextPieceStart reads them, and never on those before the
-    // line's start: a change at `position` moves the cuts of the pieces that
-    // start at most that far before it on its line.
-    const qsizetype back = std::max<qsizetype>(position - 1, 0);
-    const qsizetype reachStart = std::max<qsizetype>(back - (MaxPieceBytes + 2), 0);
-    const auto* lf = static_cast<const char*>(
-        ::memrchr(text_.constData() + reachStart, '\n', static_cast<std::size_t>(back - reachStart)));
-    return PieceOf(lf != nullptr ? lf - text_.constData() + 1 : reachStart);
-}
-
-std::size_t TextBox::PieceOf(qsizetype position) const
-{
-    const auto after = std::upper_bound(pieceStarts_.begin(), pieceStarts_.end(), position);
-    return static_cast<std::size_t>(after - pieceStarts_.begin()) - 1;
-}
-
-qsizetype TextBox::PieceEnd(std::size_t piece) const
-{
-    if (piece + 1 >= pieceStarts_.size())
-        return text_.size();
-    const qsizetype next = pieceStarts_[piece + 1];
-    return text_[next - 1] == '\n' ? next - 2 : next;
-}
-
-QString TextBox::PieceText(std::size_t piece) const
-{
-    const qsizetype start = pieceStarts_[piece];
-    return TextBoxBytes::ToUtf16(QByteArrayView(text_.constData() + start, PieceEnd(piece) - start));
-}
-
-std::vector<int> TextBox::Estimates(std::size_t first, std::size_t count) const
-{
-    const qsizetype perRow = std::max(1, TextWidth() / std::max(1, QFontMetrics(font()).averageCharWidth()));
-    std::vector<int> rows(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const qsizetype bytes = PieceEnd(first + i) - pieceStarts_[first + i];
-        rows[i] = bytes <= 0 ? 1 : static_cast<int>(1 + (bytes - 1) / perRow);
-    }
-    return rows;
-}
-
-void TextBox::Relayout()
-{
-    layouts_.clear();
-    layoutWidth_ = TextWidth();
-    rows_.Reestimate(Estimates(0, pieceStarts_.size()));
-    SyncScrollBar();
-    viewport()->update();
-}
-
-QTextLayout& TextBox::LayoutOf(std::size_t piece) const
-{
-    const qsizetype start = pieceStarts_[piece];
-    if (const auto found = layouts_.find(start); found != layouts_.end())
-        return *found->second;
-    if (layouts_.size() >= KeptLayouts)
-        layouts_.clear();
-    auto layout = std::make_unique<QTextLayout>(PieceText(piece), font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // A line runs the way its first strong character does, and a line that
-    // runs right to left stands at the right edge.
-    const bool rightToLeft = layout->text().isRightToLeft();
-    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setAlignment(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    if (!preedit_.isEmpty() && PieceOf(caret_) == piece) {
-        const int at = Utf16Offset(piece, caret_);
-        layout->setPreeditArea(at, preedit_);
-        QList<QTextLayout::FormatRange> formats = preeditFormats_;
-        for (QTextLayout::FormatRange& range : formats)
-            range.start += at;
-        layout->setFormats(formats);
-    }
-    const int rowHeight = RowHeight();
-    const int width = TextWidth();
-    int rows = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, rows * rowHeight));
-        ++rows;
-    }
-    layout->endLayout();
-    laidOut_ += layout->text().size();
-    rows_.SetMeasured(piece, std::max(rows, 1));
-    return *layouts_.emplace(start, std::move(layout)).first->second;
-}
-
-int TextBox::Utf16Offset(std::size_t piece, qsizetype position) const
-{
-    const qsizetype start = pieceStarts_[piece];
-    return static_cast<int>(TextBoxBytes::Utf16Length(text_.constData() + start, position - start));
-}
-
-qsizetype TextBox::BytePosition(std::size_t piece, int offset) const
-{
-    const qsizetype end = PieceEnd(piece);
-    const char* p = text_.constData();
-    qsizetype i = pieceStarts_[piece];
-    for (int units = 0; i < end && units < offset;) {
-        units += static_cast<unsigned char>(p[i]) >= 0xF0 ? 2 : 1;
-        ++i;
-        while (i < end && TextBoxBytes::IsContinuation(p[i]))
-            ++i;
-    }
-    return i;
-}
 
 // Moving the caret
 
 qsizetype TextBox::NextPosition(qsizetype position, Move move) const
 {
-    if (position >= text_.size())
-        return text_.size();
-    const std::size_t piece = PieceOf(position);
-    const qsizetype end = PieceEnd(piece);
+    if (position >= doc_.Size())
+        return doc_.Size();
+    const std::size_t piece = doc_.PieceOf(position);
+    const qsizetype end = doc_.PieceEnd(piece);
     if (position >= end)
-        return pieceStarts_[piece + 1];  // over the line break
-    const QTextLayout& layout = LayoutOf(piece);
-    const int offset = Utf16Offset(piece, position);
+        return doc_.PieceStart(piece + 1);  // over the line break
+    const QTextLayout& layout = layouts_.Layout(piece);
+    const int offset = doc_.Utf16Offset(piece, position);
     const int next =
         layout.nextCursorPosition(offset, move == Move::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
-    return next == offset ? end : BytePosition(piece, next);
+    return next == offset ? end : doc_.BytePosition(piece, next);
 }
 
 qsizetype TextBox::PreviousPosition(qsizetype position, Move move) const
 {
     if (position <= 0)
         return 0;
-    std::size_t piece = PieceOf(position);
-    if (position == pieceStarts_[piece]) {
-        if (text_[position - 1] == '\n')
+    std::size_t piece = doc_.PieceOf(position);
+    if (position == doc_.PieceStart(piece)) {
+        if (doc_.At(position - 1) == '\n')
             return position - 2;  // over the line break
         --piece;                  // a long line goes on in the piece before
     }
-    const QTextLayout& layout = LayoutOf(piece);
-    const int offset = Utf16Offset(piece, position);
-    return BytePosition(piece, layout.previousCursorPosition(offset, move == Move::Word ? QTextLayout::SkipWords
-                                                                                        : QTextLayout::SkipCharacters));
+    const QTextLayout& layout = layouts_.Layout(piece);
+    const int offset = doc_.Utf16Offset(piece, position);
+    return doc_.BytePosition(piece,
+                             layout.previousCursorPosition(offset, move == Move::Word ? QTextLayout::SkipWords
+                                                                                      : QTextLayout::SkipCharacters));
 }
 
 qsizetype TextBox::VisualStep(qsizetype position, bool right) const
 {
-    const std::size_t piece = PieceOf(position);
-    const QTextLayout& layout = LayoutOf(piece);
-    const int offset = Utf16Offset(piece, position);
+    const std::size_t piece = doc_.PieceOf(position);
+    const QTextLayout& layout = layouts_.Layout(piece);
+    const int offset = doc_.Utf16Offset(piece, position);
     const int next = right ? layout.rightCursorPosition(offset) : layout.leftCursorPosition(offset);
     if (next != offset)
-        return BytePosition(piece, next);
+        return doc_.BytePosition(piece, next);
     // At the edge of the piece: on to the next line or back to the one
     // before, in the direction the text runs.
     const bool forward = right != layout.text().isRightToLeft();
@@ -555,72 +304,78 @@ qsizetype TextBox::VisualStep(qsizetype position, bool right) const
 
 qsizetype TextBox::VerticalPosition(qsizetype position, int rows)
 {
-    std::size_t piece = PieceOf(position);
-    const QTextLayout* layout = &LayoutOf(piece);
-    const int offset = Utf16Offset(piece, position);
+    std::size_t piece = doc_.PieceOf(position);
+    const QTextLayout* layout = &layouts_.Layout(piece);
+    const int offset = doc_.Utf16Offset(piece, position);
     const QTextLine current = layout->lineForTextPosition(offset);
     if (preferredX_ < 0)
         preferredX_ = current.cursorToX(offset);
     int row = current.lineNumber() + rows;
     while (row < 0 && piece > 0) {
-        layout = &LayoutOf(--piece);
+        layout = &layouts_.Layout(--piece);
         row += layout->lineCount();
     }
-    while (row >= layout->lineCount() && piece + 1 < pieceStarts_.size()) {
+    while (row >= layout->lineCount() && piece + 1 < doc_.PieceCount()) {
         row -= layout->lineCount();
-        layout = &LayoutOf(++piece);
+        layout = &layouts_.Layout(++piece);
     }
     if (row < 0)
         return 0;
     if (row >= layout->lineCount())
-        return text_.size();
-    return BytePosition(piece, layout->lineAt(row).xToCursor(preferredX_));
+        return doc_.Size();
+    return doc_.BytePosition(piece, layout->lineAt(row).xToCursor(preferredX_));
 }
 
 qsizetype TextBox::RowEdge(qsizetype position, bool end) const
 {
-    const std::size_t piece = PieceOf(position);
-    const QTextLayout& layout = LayoutOf(piece);
-    const QTextLine line = layout.lineForTextPosition(Utf16Offset(piece, position));
+    const std::size_t piece = doc_.PieceOf(position);
+    const QTextLayout& layout = layouts_.Layout(piece);
+    const QTextLine line = layout.lineForTextPosition(doc_.Utf16Offset(piece, position));
     if (!end)
-        return BytePosition(piece, line.textStart());
+        return doc_.BytePosition(piece, line.textStart());
     int edge = line.textStart() + line.textLength();
     // A wrapped row ends before the space at which it wraps, so that the
     // caret stays on it.
     if (line.lineNumber() + 1 < layout.lineCount() && edge > line.textStart() && layout.text().at(edge - 1).isSpace())
         --edge;
-    return BytePosition(piece, edge);
+    return doc_.BytePosition(piece, edge);
 }
 
-std::int64_t TextBox::TopRow() const { return rows_.RowsBefore(topPiece_) + topPieceRow_; }
+std::int64_t TextBox::TopRow() const { return layouts_.Rows().RowsBefore(topPiece_) + topPieceRow_; }
 
-int TextBox::VisibleRows() const { return std::max(1, (viewport()->height() - 2 * Margin) / RowHeight()); }
+int TextBox::VisibleRows() const { return std::max(1, (viewport()->height() - 2 * Margin) / layouts_.RowHeight()); }
 
 void TextBox::SetTop(std::int64_t row)
 {
-    const std::int64_t last = std::max<std::int64_t>(0, rows_.TotalRows() - VisibleRows());
+    const std::int64_t last = std::max<std::int64_t>(0, layouts_.Rows().TotalRows() - VisibleRows());
     std::int64_t before = 0;
-    topPiece_ = rows_.PieceAtRow(std::clamp<std::int64_t>(row, 0, last), before);
+    topPiece_ = layouts_.Rows().PieceAtRow(std::clamp<std::int64_t>(row, 0, last), before);
     topPieceRow_ = static_cast<int>(std::clamp<std::int64_t>(row, 0, last) - before);
     SyncScrollBar();
     viewport()->update();
 }
 
+void TextBox::ClampTop()
+{
+    const std::int64_t last = std::max<std::int64_t>(0, layouts_.Rows().TotalRows() - VisibleRows());
+    if (topPiece_ >= layouts_.Rows().Size())
+        topPiece_ = layouts_.Rows().Size() - 1;
+    if (topPieceRow_ >= layouts_.Rows().Rows(topPiece_))
+        topPieceRow_ = layouts_.Rows().Rows(topPiece_) - 1;
+    if (TopRow() > last) {
+        std::int64_t before = 0;
+        topPiece_ = layouts_.Rows().PieceAtRow(last, before);
+        topPieceRow_ = static_cast<int>(last - before);
+    }
+}
+
 void TextBox::SyncScrollBar()
 {
+    ClampTop();
     // Scroll bar values are ints: a text of more rows than that scrolls in
     // steps of several rows.
     const std::int64_t visible = VisibleRows();
-    const std::int64_t last = std::max<std::int64_t>(0, rows_.TotalRows() - visible);
-    if (topPiece_ >= rows_.Size())
-        topPiece_ = rows_.Size() - 1;
-    if (topPieceRow_ >= rows_.Rows(topPiece_))
-        topPieceRow_ = rows_.Rows(topPiece_) - 1;
-    if (TopRow() > last) {
-        std::int64_t before = 0;
-        topPiece_ = rows_.PieceAtRow(last, before);
-        topPieceRow_ = static_cast<int>(last - before);
-    }
+    const std::int64_t last = std::max<std::int64_t>(0, layouts_.Rows().TotalRows() - visible);
     syncingScrollBar_ = true;
     QScrollBar* bar = verticalScrollBar();
     bar->setRange(0, static_cast<int>(std::min<std::int64_t>(last, std::numeric_limits<int>::max())));
@@ -635,7 +390,7 @@ void TextBox::scrollContentsBy(int, int)
         return;
     std::int64_t before = 0;
     const std::int64_t row = verticalScrollBar()->value();
-    topPiece_ = rows_.PieceAtRow(row, before);
+    topPiece_ = layouts_.Rows().PieceAtRow(row, before);
     topPieceRow_ = static_cast<int>(row - before);
     viewport()->update();
     updateMicroFocus();
@@ -645,11 +400,11 @@ void TextBox::EnsureCaretVisible() { ScrollTo(caret_); }
 
 void TextBox::ScrollTo(qsizetype position)
 {
-    const std::size_t piece = PieceOf(position);
-    const int line = LayoutOf(piece).lineForTextPosition(Utf16Offset(piece, position)).lineNumber();
+    const std::size_t piece = doc_.PieceOf(position);
+    const int line = layouts_.Layout(piece).lineForTextPosition(doc_.Utf16Offset(piece, position)).lineNumber();
     const std::int64_t top = TopRow();
     const int visible = VisibleRows();
-    std::int64_t row = rows_.RowsBefore(piece) + line;
+    std::int64_t row = layouts_.Rows().RowsBefore(piece) + line;
     if (row < top) {
         SetTop(row);
     } else if (row >= top + visible) {
@@ -657,8 +412,8 @@ void TextBox::ScrollTo(qsizetype position)
         // measured first, so that it lands there and not by an estimate.
         int above = line;
         for (std::size_t i = piece; i > 0 && above < visible;)
-            above += LayoutOf(--i).lineCount();
-        row = rows_.RowsBefore(piece) + line;
+            above += layouts_.Layout(--i).lineCount();
+        row = layouts_.Rows().RowsBefore(piece) + line;
         SetTop(row - visible + 1);
     } else {
         SyncScrollBar();
@@ -667,12 +422,13 @@ void TextBox::ScrollTo(qsizetype position)
 
 QRect TextBox::PositionRect(qsizetype position) const
 {
-    const std::size_t piece = PieceOf(position);
-    const QTextLayout& layout = LayoutOf(piece);
-    const int offset = Utf16Offset(piece, position) + (position == caret_ ? preeditCursor_ : 0);
+    const std::size_t piece = doc_.PieceOf(position);
+    const QTextLayout& layout = layouts_.Layout(piece);
+    const int offset = doc_.Utf16Offset(piece, position) + (position == caret_ ? preeditCursor_ : 0);
     const QTextLine line = layout.lineForTextPosition(offset);
-    const std::int64_t row = rows_.RowsBefore(piece) + line.lineNumber() - TopRow();
-    return QRect(Margin + qRound(line.cursorToX(offset)), Margin + static_cast<int>(row) * RowHeight(), 1, RowHeight());
+    const std::int64_t row = layouts_.Rows().RowsBefore(piece) + line.lineNumber() - TopRow();
+    return QRect(Margin + qRound(line.cursorToX(offset)), Margin + static_cast<int>(row) * layouts_.RowHeight(), 1,
+                 layouts_.RowHeight());
 }
 
 QRect TextBox::CaretRect() const { return PositionRect(caret_); }
@@ -683,26 +439,26 @@ qsizetype TextBox::PositionAt(QPoint point) const
     // while the pieces around it are measured: the same point gives the same
     // place, whatever was estimated before. The blank above the first row
     // belongs to it; above the view is the row before.
-    int row = topPieceRow_ + (point.y() < 0 ? -1 : std::max(0, point.y() - Margin) / RowHeight());
+    int row = topPieceRow_ + (point.y() < 0 ? -1 : std::max(0, point.y() - Margin) / layouts_.RowHeight());
     std::size_t piece = topPiece_;
     while (row < 0) {
         if (piece == 0)
             return 0;
-        row += LayoutOf(--piece).lineCount();
+        row += layouts_.Layout(--piece).lineCount();
     }
     for (;; ++piece) {
-        const QTextLayout& layout = LayoutOf(piece);
+        const QTextLayout& layout = layouts_.Layout(piece);
         if (row < layout.lineCount())
-            return BytePosition(piece, layout.lineAt(row).xToCursor(point.x() - Margin));
-        if (piece + 1 >= pieceStarts_.size())
-            return text_.size();
+            return doc_.BytePosition(piece, layout.lineAt(row).xToCursor(point.x() - Margin));
+        if (piece + 1 >= doc_.PieceCount())
+            return doc_.Size();
         row -= layout.lineCount();
     }
 }
 
 void TextBox::MoveCaret(qsizetype position, bool select)
 {
-    position = std::clamp<qsizetype>(position, 0, text_.size());
+    position = std::clamp<qsizetype>(position, 0, doc_.Size());
     if (position != caret_)
         DropComposition();
     caret_ = position;
@@ -727,12 +483,12 @@ void TextBox::CaretMoved(bool tellReader)
     if (!TextBoxAccessible::Listening())
         return;
     if (tellReader) {
-        QAccessibleTextCursorEvent moved(this, static_cast<int>(CharacterOffset(caret_)));
+        QAccessibleTextCursorEvent moved(this, static_cast<int>(doc_.CharacterOffset(caret_)));
         TextBoxAccessible::Tell(moved);
     }
     if (selectionChanged) {
-        QAccessibleTextSelectionEvent selected(this, static_cast<int>(CharacterOffset(from)),
-                                               static_cast<int>(CharacterOffset(to)));
+        QAccessibleTextSelectionEvent selected(this, static_cast<int>(doc_.CharacterOffset(from)),
+                                               static_cast<int>(doc_.CharacterOffset(to)));
         TextBoxAccessible::Tell(selected);
     }
 }
@@ -767,32 +523,34 @@ void TextBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Text));
-    const int rowHeight = RowHeight();
+    const int rowHeight = layouts_.RowHeight();
     const qsizetype from = std::min(caret_, anchor_);
     const qsizetype to = std::max(caret_, anchor_);
     QTextCharFormat selected;
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
-    const std::size_t caretPiece = PieceOf(caret_);
+    const std::size_t caretPiece = doc_.PieceOf(caret_);
 
-    LayoutOf(topPiece_);  // measured before its rows place the others
-    SyncScrollBar();
+    // No layout is held here: those used least lately may go.
+    layouts_.Trim();
+    layouts_.Layout(topPiece_);  // measured before its rows place the others
+    ClampTop();
     int y = Margin - topPieceRow_ * rowHeight;
-    for (std::size_t piece = topPiece_; piece < pieceStarts_.size() && y < viewport()->height(); ++piece) {
-        const QTextLayout& layout = LayoutOf(piece);
+    for (std::size_t piece = topPiece_; piece < doc_.PieceCount() && y < viewport()->height(); ++piece) {
+        const QTextLayout& layout = layouts_.Layout(piece);
         const QPointF origin(Margin, y);
-        const qsizetype start = pieceStarts_[piece];
-        const qsizetype end = PieceEnd(piece);
+        const qsizetype start = doc_.PieceStart(piece);
+        const qsizetype end = doc_.PieceEnd(piece);
         QList<QTextLayout::FormatRange> selections;
         if (from < to && from <= end && to > start) {
-            const int first = Utf16Offset(piece, std::max(from, start));
-            const int last = Utf16Offset(piece, std::min(to, end));
+            const int first = doc_.Utf16Offset(piece, std::max(from, start));
+            const int last = doc_.Utf16Offset(piece, std::min(to, end));
             selections.append({first, last - first, selected});
         }
         layout.draw(&painter, origin, selections);
         if (piece == caretPiece && caretShown_ && hasFocus())
-            layout.drawCursor(&painter, origin, Utf16Offset(piece, caret_) + preeditCursor_, 1);
-        y += rows_.Rows(piece) * rowHeight;
+            layout.drawCursor(&painter, origin, doc_.Utf16Offset(piece, caret_) + preeditCursor_, 1);
+        y += layouts_.Rows().Rows(piece) * rowHeight;
     }
     SyncScrollBar();  // heights measured while drawing
 }
@@ -800,19 +558,21 @@ void TextBox::paintEvent(QPaintEvent*)
 void TextBox::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    // The viewport has its new size already; what counts is the width the
-    // kept layouts and estimates were made for.
-    if (TextWidth() != layoutWidth_)
-        Relayout();
-    else
-        SyncScrollBar();
+    // The viewport has its new size already; the cache compares it with the
+    // width its layouts and estimates were made for.
+    layouts_.SetWidth(TextWidth());
+    SyncScrollBar();
+    viewport()->update();
 }
 
 void TextBox::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        Relayout();
+    if (event->type() == QEvent::FontChange) {
+        layouts_.SetFont(font());
+        SyncScrollBar();
+        viewport()->update();
+    }
 }
 
 // Keyboard and mouse
@@ -881,10 +641,10 @@ qsizetype TextBox::BackspacePosition() const
 {
     // One character back: a combining mark goes alone, a line break whole.
     qsizetype back = caret_;
-    if (back > 0 && text_[back - 1] == '\n')
+    if (back > 0 && doc_.At(back - 1) == '\n')
         back -= 2;
     else
-        while (back > 0 && TextBoxBytes::IsContinuation(text_[--back])) {}
+        while (back > 0 && TextBoxBytes::IsContinuation(doc_.At(--back))) {}
     return back;
 }
 
@@ -939,7 +699,7 @@ bool TextBox::MoveByKey(const QKeyEvent& event)
         {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument,
          [](const TextBox&) { return qsizetype(0); }},
         {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument,
-         [](const TextBox& box) { return box.text_.size(); }},
+         [](const TextBox& box) { return box.doc_.Size(); }},
     };
     const auto moveBy = [&](const auto& motions) {
         for (const Motion& motion : motions) {
@@ -1013,10 +773,10 @@ void TextBox::mousePressEvent(QMouseEvent* event)
         // A third click selects the line with its line break, as in Qt's
         // text boxes.
         tripleClick_.stop();
-        const QByteArrayView text(text_);
+        const QByteArrayView text(doc_.Data(), doc_.Size());
         const qsizetype lineEnd = text.indexOf('\n', position);
         anchor_ = position == 0 ? 0 : text.lastIndexOf('\n', position - 1) + 1;
-        MoveCaret(lineEnd < 0 ? text_.size() : lineEnd + 1, true);
+        MoveCaret(lineEnd < 0 ? doc_.Size() : lineEnd + 1, true);
         return;
     }
     if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) && caret_ != anchor_ &&
@@ -1077,10 +837,10 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event)
     CommitComposition();
     // The word under the pointer, or the run of spaces or punctuation there.
     const qsizetype position = PositionAt(event->position().toPoint());
-    const std::size_t piece = PieceOf(position);
-    const QString text = PieceText(piece);
+    const std::size_t piece = doc_.PieceOf(position);
+    const QString text = doc_.PieceText(piece);
     QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
-    words.setPosition(Utf16Offset(piece, position));
+    words.setPosition(doc_.Utf16Offset(piece, position));
     qsizetype start = words.position();
     if (!words.isAtBoundary() || !(words.boundaryReasons() & QTextBoundaryFinder::StartOfItem) || start == text.size())
         start = std::max<qsizetype>(words.toPreviousBoundary(), 0);
@@ -1088,8 +848,8 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event)
     qsizetype end = words.toNextBoundary();
     if (end < 0)
         end = text.size();
-    anchor_ = BytePosition(piece, static_cast<int>(start));
-    MoveCaret(BytePosition(piece, static_cast<int>(end)), true);
+    anchor_ = doc_.BytePosition(piece, static_cast<int>(start));
+    MoveCaret(doc_.BytePosition(piece, static_cast<int>(end)), true);
     tripleClick_.start(QApplication::doubleClickInterval(), this);
     tripleClickPoint_ = event->position().toPoint();
 }
@@ -1118,13 +878,13 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event)
         void (TextBox::*slot)();
         bool enabled;
     } items[] = {
-        {tr("&Undo"), QKeySequence::Undo, &TextBox::undo, history_.CanUndo()},
-        {tr("&Redo"), QKeySequence::Redo, &TextBox::redo, history_.CanRedo()},
+        {tr("&Undo"), QKeySequence::Undo, &TextBox::undo, doc_.CanUndo()},
+        {tr("&Redo"), QKeySequence::Redo, &TextBox::redo, doc_.CanRedo()},
         {tr("Cu&t"), QKeySequence::Cut, &TextBox::cut, selection},
         {tr("&Copy"), QKeySequence::Copy, &TextBox::copy, selection},
         {tr("&Paste"), QKeySequence::Paste, &TextBox::paste, CanPaste()},
         {tr("Delete"), QKeySequence::UnknownKey, &TextBox::deleteSelection, selection},
-        {tr("Select All"), QKeySequence::SelectAll, &TextBox::selectAll, !text_.isEmpty()},
+        {tr("Select All"), QKeySequence::SelectAll, &TextBox::selectAll, !doc_.IsEmpty()},
     };
     int index = 0;
     for (const auto& item : items) {
@@ -1142,7 +902,7 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event)
 
 void TextBox::CommitComposition()
 {
-    if (preedit_.isEmpty())
+    if (!layouts_.Composing())
         return;
     // Sends the composition back as a commit, where the input method can.
     QGuiApplication::inputMethod()->commit();
@@ -1151,13 +911,10 @@ void TextBox::CommitComposition()
 
 void TextBox::DropComposition()
 {
-    if (preedit_.isEmpty() && preeditCursor_ == 0)
+    if (!layouts_.Composing() && preeditCursor_ == 0)
         return;
-    preedit_.clear();
-    preeditFormats_.clear();
+    layouts_.ClearComposition();
     preeditCursor_ = 0;
-    if (!pieceStarts_.empty())
-        layouts_.erase(pieceStarts_[PieceOf(caret_)]);
     viewport()->update();
 }
 
@@ -1166,15 +923,16 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event)
     // The event replaces the composition: none is open while it edits.
     DropComposition();
     if (event->replacementLength() > 0) {
-        const std::size_t piece = PieceOf(caret_);
-        const int offset = Utf16Offset(piece, caret_) + event->replacementStart();
-        anchor_ = BytePosition(piece, offset);
-        caret_ = BytePosition(piece, offset + event->replacementLength());
+        const std::size_t piece = doc_.PieceOf(caret_);
+        const int offset = doc_.Utf16Offset(piece, caret_) + event->replacementStart();
+        anchor_ = doc_.BytePosition(piece, offset);
+        caret_ = doc_.BytePosition(piece, offset + event->replacementLength());
     }
     if (!event->commitString().isEmpty() || event->replacementLength() > 0)
         InsertAtCaret(TextBoxBytes::FromUtf16(event->commitString()), Step::Typing);
-    preedit_ = event->preeditString();
-    preeditCursor_ = preedit_.size();
+    const QString composition = event->preeditString();
+    preeditCursor_ = static_cast<int>(composition.size());
+    QList<QTextLayout::FormatRange> formats;
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
         if (attribute.type == QInputMethodEvent::Cursor) {
             preeditCursor_ = attribute.start;
@@ -1183,10 +941,13 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event)
             // part being converted highlighted.
             const QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
             if (format.isValid())
-                preeditFormats_.append({attribute.start, attribute.length, format});
+                formats.append({attribute.start, attribute.length, format});
         }
     }
-    layouts_.erase(pieceStarts_[PieceOf(caret_)]);
+    if (!composition.isEmpty())
+        layouts_.SetComposition(caret_, composition, formats);
+    else
+        preeditCursor_ = 0;
     EnsureCaretVisible();
     viewport()->update();
     updateMicroFocus();
@@ -1195,7 +956,7 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event)
 
 QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    const std::size_t piece = PieceOf(caret_);
+    const std::size_t piece = doc_.PieceOf(caret_);
     switch (query) {
     case Qt::ImEnabled:
         return true;
@@ -1206,11 +967,11 @@ QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImCursorRectangle:
         return CaretRect().translated(viewport()->pos());
     case Qt::ImCursorPosition:
-        return Utf16Offset(piece, caret_);
+        return doc_.Utf16Offset(piece, caret_);
     case Qt::ImAnchorPosition:
-        return Utf16Offset(piece, std::clamp(anchor_, pieceStarts_[piece], PieceEnd(piece)));
+        return doc_.Utf16Offset(piece, std::clamp(anchor_, doc_.PieceStart(piece), doc_.PieceEnd(piece)));
     case Qt::ImSurroundingText:
-        return PieceText(piece);
+        return doc_.PieceText(piece);
     case Qt::ImCurrentSelection:
         return Text(std::min(caret_, anchor_), std::max(caret_, anchor_));
     default:
@@ -1244,13 +1005,13 @@ bool TextBox::DropSelection(QPoint point, bool copy)
     const qsizetype at = PositionAt(point);
     if (from == to || (at > from && at < to) || (!copy && (at == from || at == to)))
         return false;
-    const QByteArray moved = text_.mid(from, to - from);
+    const QByteArray moved = doc_.BytesBetween(from, to);
     if (copy)
         Replace(at, 0, moved, Step::Separate);
     else if (at > to)  // one replacement, so that one undo puts it back
-        Replace(from, at - from, text_.mid(to, at - to) + moved, Step::Separate);
+        Replace(from, at - from, doc_.BytesBetween(to, at) + moved, Step::Separate);
     else
-        Replace(at, to - at, moved + text_.mid(at, from - at), Step::Separate);
+        Replace(at, to - at, moved + doc_.BytesBetween(at, from), Step::Separate);
     return true;
 }
 

@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "EditHistory.h"
-#include "HeightMap.h"
+#include "LayoutCache.h"
 #include "RankingHooks.h"
+#include "TextDocument.h"
 
 class QMimeData;
 
@@ -21,14 +21,13 @@ namespace lexitally {
 
 class TextFileLoader;
 
-// The text box the words are ranked from. It holds its text as the ranking
-// reads it, UTF-8 with CR LF between lines, and hands it over without a copy.
-// Its cost follows what is on the screen, not the size of the text: the text
-// is cut into pieces (a line, or a part of a long line cut at a space, or
-// anywhere when there is none), only the pieces on the screen are laid out,
-// by QTextLayout, and a height map of measured and estimated rows places the
-// scroll bar. U+2028 and U+2029 are characters of a line, as for the ranking.
-// Takes local text files dropped on it from a file manager as their text,
+// The text box the words are ranked from: the view of a TextDocument, which
+// holds the text as the ranking reads it, UTF-8 with CR LF between lines, and
+// hands it over without a copy, laid out by a LayoutCache, so that its cost
+// follows what is on the screen, not the size of the text. The view paints,
+// scrolls, and takes keys, the mouse, drag and drop and input methods; it is
+// the one place that tells the screen reader and the input method of a
+// change. Takes local text files dropped on it from a file manager as their text,
 // read by a TextFileLoader while the window goes on.
 // Pasting never reads a file: a list of files on the clipboard is pasted as
 // their names, as any editor does; a dropped address that is not a local file
@@ -68,8 +67,8 @@ public:
     qsizetype PositionAt(QPoint point) const;
     void ScrollTo(qsizetype position);
     // The screen rows the text takes, and how many of them were laid out.
-    std::int64_t RowCount() const { return rows_.TotalRows(); }
-    std::int64_t LaidOutCharacters() const { return laidOut_; }
+    std::int64_t RowCount() const { return layouts_.Rows().TotalRows(); }
+    std::int64_t LaidOutCharacters() const { return layouts_.LaidOutCharacters(); }
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -110,25 +109,21 @@ protected:
     QMimeData* SelectionData() const;
 
 private:
-    // A byte position and its offset as a screen reader counts characters.
-    struct CharacterMark {
-        qsizetype position = 0;
-        qsizetype offset = 0;
-    };
-    // How a change goes into the history: a step of its own, merged with the
-    // typing before it, or not at all (a new text, an undo or redo).
-    enum class Step { Separate, Typing, Unrecorded };
+    using Step = TextDocument::Step;
     enum class Move { Character, Word };
 
     // Replaces [position, position + length) by `bytes` (already CR LF and
-    // valid UTF-8): the one way the text changes, typing, pasting, dropping,
-    // undoing and redoing alike, and the one place that tells the screen
-    // reader and the input method of a change.
+    // valid UTF-8) through the document, typing, pasting, dropping and
+    // cutting alike; undo and redo go to the document as well, and every
+    // change reaches Show.
     void Replace(qsizetype position, qsizetype length, QByteArray bytes, Step step);
     void InsertAtCaret(QByteArray bytes, Step step);
     void ResetText(QByteArray bytes);
+    // The one place that follows a change of the document: the layouts, the
+    // view, the caret, and what the screen reader and the input method are
+    // told.
+    void Show(const TextDocument::Change& change);
     void InsertFromMimeData(const QMimeData& source);
-    void ApplyEdit(EditHistory::Edit& edit);
     static bool AcceptsDrag(const QMimeData& data);
     // Moves (or copies) the selection to the position at `point` as one step
     // to undo; false when dropped onto itself.
@@ -144,27 +139,6 @@ private:
     void DeleteTo(qsizetype position);
     qsizetype BackspacePosition() const;
 
-    // Characters as a screen reader counts them in [from, to).
-    qsizetype Characters(qsizetype from, qsizetype to) const;
-    // After a change at `position` that removed `removedCharacters` and
-    // inserted `inserted` bytes: the kept count and offset brought up to date.
-    void CountChange(qsizetype position, qsizetype removedCharacters, qsizetype inserted);
-
-    // Pieces: their byte ranges, their layouts and their rows.
-    void CutPieces(std::size_t first, std::size_t count, qsizetype from, qsizetype syncFrom, qsizetype shift);
-    qsizetype NextPieceStart(qsizetype start) const;
-    std::size_t PieceOf(qsizetype position) const;
-    // The first piece whose cut a change at `position` may move.
-    std::size_t FirstPieceToCut(qsizetype position) const;
-    qsizetype PieceEnd(std::size_t piece) const;
-    QString PieceText(std::size_t piece) const;
-    QTextLayout& LayoutOf(std::size_t piece) const;
-    std::vector<int> Estimates(std::size_t first, std::size_t count) const;
-    void Relayout();
-
-    // Positions within a piece: bytes against UTF-16 units of its layout.
-    int Utf16Offset(std::size_t piece, qsizetype position) const;
-    qsizetype BytePosition(std::size_t piece, int offset) const;
     qsizetype NextPosition(qsizetype position, Move move) const;
     qsizetype PreviousPosition(qsizetype position, Move move) const;
     qsizetype VerticalPosition(qsizetype position, int rows);
@@ -174,11 +148,12 @@ private:
 
     // Scrolling: the top of the view is a row within a piece, so that heights
     // measured above it do not move what is shown.
-    int RowHeight() const;
     int TextWidth() const;
     int VisibleRows() const;
     void SetTop(std::int64_t row);
     std::int64_t TopRow() const;
+    // The top kept within the text and its piece, as heights are measured.
+    void ClampTop();
     void SyncScrollBar();
     void EnsureCaretVisible();
     void MoveCaret(qsizetype position, bool select);
@@ -186,7 +161,6 @@ private:
     // selection are now; the reader's cursor event only when asked.
     void CaretMoved(bool tellReader);
     void RestartBlinking();
-    void ContentChanged();
     // A composition is shown at the caret only while the caret stays there
     // and the text changes by the input method alone: an action of the user
     // or a caller asks the input method to commit it first, and what is still
@@ -194,13 +168,10 @@ private:
     void CommitComposition();
     void DropComposition();
 
-    QByteArray text_;
-    std::vector<qsizetype> pieceStarts_;
-    mutable HeightMap rows_;
-    mutable std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> layouts_;
-    mutable std::int64_t laidOut_ = 0;
-    // The width the layouts and the estimated rows are made for.
-    int layoutWidth_ = 0;
+    TextDocument doc_;
+    // Laid out on first use, by queries too: what that changes is the
+    // cache's, never what the view shows.
+    mutable LayoutCache layouts_;
     std::size_t topPiece_ = 0;
     int topPieceRow_ = 0;
     bool syncingScrollBar_ = false;
@@ -210,9 +181,8 @@ private:
     qreal preferredX_ = -1;
     bool caretShown_ = false;
     QBasicTimer blink_;
-    QString preedit_;
+    // The caret within the composition, which the layouts show at the caret.
     int preeditCursor_ = 0;
-    QList<QTextLayout::FormatRange> preeditFormats_;  // within the composition
     bool selectingWithMouse_ = false;
     // Pressed on the selection, where a move of the mouse starts a drag.
     bool mightDrag_ = false;
@@ -222,17 +192,10 @@ private:
     QBasicTimer tripleClick_;
     QPoint tripleClickPoint_;
 
-    // The last offset a screen reader looked up, and the text's characters:
-    // lookups do not walk the whole text each time.
-    mutable CharacterMark mark_;
-    qsizetype characters_ = 0;
     // The selection the reader was last told of, as byte offsets.
     std::pair<qsizetype, qsizetype> toldSelection_;
 
-    EditHistory history_;
-
     TextFileLoader* loader_;
-    std::uint64_t revision_ = 1;
 };
 
 }  // namespace lexitally

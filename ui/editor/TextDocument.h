@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "EditHistory.h"
+
+namespace lexitally {
+
+// The text box's text, apart from any widget: UTF-8 with CR LF between lines,
+// as the ranking reads it, its revision, its history of edits, the offsets a
+// screen reader counts in, and its cut into pieces (a line, or a part of a
+// long line cut at a space, or anywhere when there is none), which are what
+// the box lays out. U+2028 and U+2029 are characters of a line, as for the
+// ranking. Every change goes through Apply (Reset, Undo and Redo use it) and is described to the caller, who shows the text.
+//
+// What holds after every change (checked in builds with asserts): the bytes
+// are UTF-8, every CR is followed by LF and every LF follows a CR, the piece
+// starts are ordered, begin with 0 and stand on characters, a line's start
+// is a piece's, and the history's edits lie within the text.
+class TextDocument {
+public:
+    // How a change goes into the history: a step of its own, merged with the
+    // typing before it, or not at all.
+    enum class Step { Separate, Typing, Unrecorded };
+
+    // What a change did: [position, position + removed) became `inserted`
+    // bytes, and the pieces [firstPiece, firstPiece + removedPieces) became
+    // `insertedPieces` pieces; those after it kept their cuts, shifted.
+    struct Change {
+        qsizetype position = 0;
+        qsizetype removed = 0;
+        qsizetype inserted = 0;
+        std::size_t firstPiece = 0;
+        std::size_t removedPieces = 0;
+        std::size_t insertedPieces = 0;
+        // The removed characters, with LF between lines, when asked for: a
+        // screen reader is told them.
+        QString removedText;
+    };
+
+    TextDocument();
+
+    qsizetype Size() const { return bytes_.size(); }
+    bool IsEmpty() const { return bytes_.isEmpty(); }
+    // The bytes, valid until the text changes.
+    std::string_view Bytes() const { return {bytes_.constData(), static_cast<std::size_t>(bytes_.size())}; }
+    const char* Data() const { return bytes_.constData(); }
+    char At(qsizetype position) const { return bytes_[position]; }
+    // Changes whenever the text does.
+    std::uint64_t Revision() const { return revision_; }
+    // The text between two byte offsets (clamped), with LF between lines.
+    QString Text(qsizetype from, qsizetype to) const;
+    QByteArray BytesBetween(qsizetype from, qsizetype to) const { return bytes_.mid(from, to - from); }
+    // Whether a position is between two characters, and not between the CR
+    // and LF of a line break.
+    bool IsBoundary(qsizetype position) const;
+
+    // Replaces [position, position + length) by `bytes`, already CR LF and
+    // valid UTF-8: the one way the text changes, which typing, pasting,
+    // dropping, cutting, undoing and redoing all take.
+    Change Apply(qsizetype position, qsizetype length, QByteArray bytes, Step step, bool describe);
+    // The text replaced whole; the history goes, as in Qt's text boxes.
+    Change Reset(QByteArray bytes, bool describe);
+    bool CanUndo() const { return history_.CanUndo(); }
+    bool CanRedo() const { return history_.CanRedo(); }
+    Change Undo(bool describe);
+    Change Redo(bool describe);
+
+    // Offsets as a screen reader counts characters: UTF-16 units, a line
+    // break one character. Counted from the last offset looked up, or from
+    // an end of the text when that is nearer: a screen reader asks about
+    // places near each other.
+    qsizetype Characters(qsizetype from, qsizetype to) const;
+    qsizetype CharacterCount() const { return characters_; }
+    qsizetype CharacterOffset(qsizetype position) const;
+    qsizetype PositionOfCharacter(qsizetype offset) const;
+
+    // Pieces: their byte ranges, a piece's end before its line break.
+    std::size_t PieceCount() const { return pieceStarts_.size(); }
+    qsizetype PieceStart(std::size_t piece) const { return pieceStarts_[piece]; }
+    qsizetype PieceEnd(std::size_t piece) const;
+    std::size_t PieceOf(qsizetype position) const;
+    QString PieceText(std::size_t piece) const;
+    // Positions within a piece: bytes against UTF-16 units of its text.
+    int Utf16Offset(std::size_t piece, qsizetype position) const;
+    qsizetype BytePosition(std::size_t piece, int offset) const;
+
+    // The longest piece: a long line is laid out only around what is shown,
+    // and wrapping a run without spaces costs the square of its length.
+    static constexpr qsizetype MaxPieceBytes = 2048;
+
+private:
+    // A byte position and its offset as a screen reader counts characters.
+    struct CharacterMark {
+        qsizetype position = 0;
+        qsizetype offset = 0;
+    };
+
+    // The start of the piece after the one at `start`, -1 for the last.
+    qsizetype NextPieceStart(qsizetype start) const;
+    // The first piece whose cut a change at `position` may move.
+    std::size_t FirstPieceToCut(qsizetype position) const;
+    // Cuts the pieces from `first` on again after a change that ended at
+    // `syncFrom` (before it) and moved what follows by `shift`, until a cut
+    // meets an old one; fills the change's pieces.
+    void CutPieces(std::size_t first, qsizetype syncFrom, qsizetype shift, Change& change);
+    // Apply's work, without the check of what must hold after it.
+    Change Replace(qsizetype position, qsizetype length, QByteArray bytes, Step step, bool describe);
+    // Applies an edit of the history and turns it into its opposite.
+    Change Reverse(EditHistory::Edit& edit, bool describe);
+    void CheckInvariants() const;
+
+    QByteArray bytes_;
+    std::uint64_t revision_ = 1;
+    std::vector<qsizetype> pieceStarts_{0};
+    qsizetype characters_ = 0;
+    mutable CharacterMark mark_;
+    EditHistory history_;
+};
+
+}  // namespace lexitally
