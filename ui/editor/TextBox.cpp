@@ -773,10 +773,9 @@ void TextBox::mousePressEvent(QMouseEvent* event)
         // A third click selects the line with its line break, as in Qt's
         // text boxes.
         tripleClick_.stop();
-        const QByteArrayView text(doc_.Data(), doc_.Size());
-        const qsizetype lineEnd = text.indexOf('\n', position);
-        anchor_ = position == 0 ? 0 : text.lastIndexOf('\n', position - 1) + 1;
-        MoveCaret(lineEnd < 0 ? doc_.Size() : lineEnd + 1, true);
+        const qsizetype lineEnd = doc_.LineEnd(position);
+        anchor_ = doc_.LineStart(position);
+        MoveCaret(lineEnd < doc_.Size() ? lineEnd + 2 : lineEnd, true);
         return;
     }
     if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) && caret_ != anchor_ &&

@@ -43,6 +43,8 @@ public:
     // line; the revision changes whenever the text does. The view is the
     // box's own text, valid until the text changes.
     InputText Utf8Text() const;
+    // The text, its pieces and its history, for those who read it.
+    const TextDocument& Document() const { return doc_; }
     // The text with LF between lines, as the clipboard gets it.
     QString PlainText() const;
     // Inserts UTF-8 text at the caret in place of the selection, as one step

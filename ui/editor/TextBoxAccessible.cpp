@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <string_view>
 
 #include "TextBox.h"
 
@@ -138,7 +137,7 @@ QString TextBoxAccessible::text(int startOffset, int endOffset) const
 
 int TextBoxAccessible::characterCount() const
 {
-    return static_cast<int>(Box().CharacterOffset(Box().Utf8Text().text.size()));
+    return static_cast<int>(Box().Document().CharacterCount());
 }
 
 QRect TextBoxAccessible::characterRect(int offset) const
@@ -174,16 +173,14 @@ int TextBoxAccessible::AskedOffset(int offset, int count) const
 
 TextBoxAccessible::Line TextBoxAccessible::LineAt(int offset) const
 {
-    const TextBox& box = Box();
-    const std::string_view bytes = box.Utf8Text().text;
-    const auto position = static_cast<std::size_t>(box.PositionOfCharacter(offset));
-    // A character offset on a line break gives the position of its CR.
-    const std::size_t lineBreak = bytes.find('\r', position);
-    const std::size_t end = lineBreak == std::string_view::npos ? bytes.size() : lineBreak + 2;
-    const std::size_t previous = position == 0 ? std::string_view::npos : bytes.rfind('\n', position - 1);
-    const std::size_t start = previous == std::string_view::npos ? 0 : previous + 1;
-    const auto from = static_cast<qsizetype>(start);
-    return {static_cast<int>(box.CharacterOffset(from)), box.Text(from, static_cast<qsizetype>(end))};
+    const TextDocument& document = Box().Document();
+    const qsizetype position = document.PositionOfCharacter(offset);
+    // A character offset on a line break gives the position of its CR; the
+    // line ends after its line break.
+    const qsizetype lineEnd = document.LineEnd(position);
+    const qsizetype end = lineEnd < document.Size() ? lineEnd + 2 : lineEnd;
+    const qsizetype start = document.LineStart(position);
+    return {static_cast<int>(document.CharacterOffset(start)), document.Text(start, end)};
 }
 
 QString TextBoxAccessible::ItemAt(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,

@@ -12,20 +12,51 @@ namespace lexitally {
 
 TextDocument::TextDocument() = default;
 
+namespace {
+
+// The gap stands between two characters, and never between CR and LF, so
+// each run of bytes on either side of it is text of its own.
+QString Utf16Of(std::pair<std::string_view, std::string_view> runs)
+{
+    QString text = TextBoxBytes::ToUtf16(QByteArrayView(runs.first.data(), static_cast<qsizetype>(runs.first.size())));
+    if (!runs.second.empty())
+        text += TextBoxBytes::ToUtf16(QByteArrayView(runs.second.data(), static_cast<qsizetype>(runs.second.size())));
+    return text;
+}
+
+qsizetype Utf16LengthOf(std::pair<std::string_view, std::string_view> runs)
+{
+    return TextBoxBytes::Utf16Length(runs.first.data(), static_cast<qsizetype>(runs.first.size())) +
+           TextBoxBytes::Utf16Length(runs.second.data(), static_cast<qsizetype>(runs.second.size()));
+}
+
+}  // namespace
+
 QString TextDocument::Text(qsizetype from, qsizetype to) const
 {
-    from = std::clamp<qsizetype>(from, 0, bytes_.size());
-    to = std::clamp<qsizetype>(to, from, bytes_.size());
-    QString text = TextBoxBytes::ToUtf16(QByteArrayView(bytes_.constData() + from, to - from));
+    from = std::clamp<qsizetype>(from, 0, Size());
+    to = std::clamp<qsizetype>(to, from, Size());
+    QString text = Utf16Of(bytes_.Runs(from, to));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
 
 bool TextDocument::IsBoundary(qsizetype position) const
 {
-    if (position <= 0 || position >= bytes_.size())
-        return position == 0 || position == bytes_.size();
-    return !TextBoxBytes::IsContinuation(bytes_[position]) && !(bytes_[position] == '\n' && bytes_[position - 1] == '\r');
+    if (position <= 0 || position >= Size())
+        return position == 0 || position == Size();
+    return !TextBoxBytes::IsContinuation(At(position)) && !(At(position) == '\n' && At(position - 1) == '\r');
+}
+
+qsizetype TextDocument::LineStart(qsizetype position) const
+{
+    return bytes_.LastIndexOf('\n', 0, position) + 1;
+}
+
+qsizetype TextDocument::LineEnd(qsizetype position) const
+{
+    const qsizetype end = bytes_.IndexOf('\r', position, Size());
+    return end < 0 ? Size() : end;
 }
 
 TextDocument::Change TextDocument::Apply(qsizetype position, qsizetype length, QByteArray bytes, Step step,
@@ -47,13 +78,10 @@ TextDocument::Change TextDocument::Replace(qsizetype position, qsizetype length,
     if (describe)
         change.removedText = Text(position, position + length);
     if (step != Step::Unrecorded)
-        history_.Record(position, bytes.size(), bytes_.mid(position, length), step == Step::Typing);
+        history_.Record(position, bytes.size(), bytes_.Copy(position, position + length), step == Step::Typing);
 
     const qsizetype removedCharacters = Characters(position, position + length);
-    if (bytes_.isEmpty())
-        bytes_ = std::move(bytes);  // a first paste is not copied
-    else
-        bytes_.replace(position, length, bytes);
+    bytes_.Replace(position, length, std::move(bytes));
     ++revision_;
     characters_ += Characters(position, position + change.inserted) - removedCharacters;
     if (mark_.position > position)
@@ -69,7 +97,7 @@ TextDocument::Change TextDocument::Replace(qsizetype position, qsizetype length,
 TextDocument::Change TextDocument::Reset(QByteArray bytes, bool describe)
 {
     history_.Clear();
-    return Apply(0, bytes_.size(), std::move(bytes), Step::Unrecorded, describe);
+    return Apply(0, Size(), std::move(bytes), Step::Unrecorded, describe);
 }
 
 TextDocument::Change TextDocument::Undo(bool describe) { return Reverse(history_.Undo(), describe); }
@@ -80,7 +108,7 @@ TextDocument::Change TextDocument::Reverse(EditHistory::Edit& edit, bool describ
 {
     // The edit turns into its opposite, to be applied the other way next.
     const qsizetype restored = edit.other.size();
-    QByteArray now = bytes_.mid(edit.position, edit.length);
+    QByteArray now = bytes_.Copy(edit.position, edit.position + edit.length);
     Change change = Replace(edit.position, edit.length, std::exchange(edit.other, std::move(now)),
                             Step::Unrecorded, describe);
     edit.length = restored;
@@ -93,14 +121,16 @@ TextDocument::Change TextDocument::Reverse(EditHistory::Edit& edit, bool describ
 
 qsizetype TextDocument::Characters(qsizetype from, qsizetype to) const
 {
-    const QByteArrayView range(bytes_.constData() + from, to - from);
-    return TextBoxBytes::Utf16Length(range.data(), range.size()) - range.count('\n');
+    const auto runs = bytes_.Runs(from, to);
+    const auto lineBreaks = std::count(runs.first.begin(), runs.first.end(), '\n') +
+                            std::count(runs.second.begin(), runs.second.end(), '\n');
+    return Utf16LengthOf(runs) - lineBreaks;
 }
 
 qsizetype TextDocument::CharacterOffset(qsizetype position) const
 {
-    position = std::clamp<qsizetype>(position, 0, bytes_.size());
-    if (position == bytes_.size())
+    position = std::clamp<qsizetype>(position, 0, Size());
+    if (position == Size())
         return characters_;
     const CharacterMark mark = position < mark_.position - position ? CharacterMark() : mark_;
     const qsizetype offset = position >= mark.position ? mark.offset + Characters(mark.position, position)
@@ -111,14 +141,15 @@ qsizetype TextDocument::CharacterOffset(qsizetype position) const
 
 qsizetype TextDocument::PositionOfCharacter(qsizetype offset) const
 {
-    const char* p = bytes_.constData();
     const CharacterMark from = offset >= mark_.offset ? mark_ : CharacterMark();
+    const qsizetype size = Size();
     qsizetype i = from.position;
     qsizetype units = from.offset;
-    while (i < bytes_.size() && units < offset) {
-        units += static_cast<unsigned char>(p[i]) >= 0xF0 ? 2 : 1;
-        i += p[i] == '\r' ? 2 : 1;
-        while (i < bytes_.size() && TextBoxBytes::IsContinuation(p[i]))
+    while (i < size && units < offset) {
+        const char c = At(i);
+        units += static_cast<unsigned char>(c) >= 0xF0 ? 2 : 1;
+        i += c == '\r' ? 2 : 1;
+        while (i < size && TextBoxBytes::IsContinuation(At(i)))
             ++i;
     }
     mark_ = {i, units};
@@ -130,9 +161,9 @@ qsizetype TextDocument::PositionOfCharacter(qsizetype offset) const
 qsizetype TextDocument::PieceEnd(std::size_t piece) const
 {
     if (piece + 1 >= pieceStarts_.size())
-        return bytes_.size();
+        return Size();
     const qsizetype next = pieceStarts_[piece + 1];
-    return bytes_[next - 1] == '\n' ? next - 2 : next;
+    return At(next - 1) == '\n' ? next - 2 : next;
 }
 
 std::size_t TextDocument::PieceOf(qsizetype position) const
@@ -143,25 +174,22 @@ std::size_t TextDocument::PieceOf(qsizetype position) const
 
 QString TextDocument::PieceText(std::size_t piece) const
 {
-    const qsizetype start = pieceStarts_[piece];
-    return TextBoxBytes::ToUtf16(QByteArrayView(bytes_.constData() + start, PieceEnd(piece) - start));
+    return Utf16Of(bytes_.Runs(pieceStarts_[piece], PieceEnd(piece)));
 }
 
 int TextDocument::Utf16Offset(std::size_t piece, qsizetype position) const
 {
-    const qsizetype start = pieceStarts_[piece];
-    return static_cast<int>(TextBoxBytes::Utf16Length(bytes_.constData() + start, position - start));
+    return static_cast<int>(Utf16LengthOf(bytes_.Runs(pieceStarts_[piece], position)));
 }
 
 qsizetype TextDocument::BytePosition(std::size_t piece, int offset) const
 {
     const qsizetype end = PieceEnd(piece);
-    const char* p = bytes_.constData();
     qsizetype i = pieceStarts_[piece];
     for (int units = 0; i < end && units < offset;) {
-        units += static_cast<unsigned char>(p[i]) >= 0xF0 ? 2 : 1;
+        units += static_cast<unsigned char>(At(i)) >= 0xF0 ? 2 : 1;
         ++i;
-        while (i < end && TextBoxBytes::IsContinuation(p[i]))
+        while (i < end && TextBoxBytes::IsContinuation(At(i)))
             ++i;
     }
     return i;
@@ -169,23 +197,22 @@ qsizetype TextDocument::BytePosition(std::size_t piece, int offset) const
 
 qsizetype TextDocument::NextPieceStart(qsizetype start) const
 {
-    const qsizetype left = bytes_.size() - start;
-    const char* p = bytes_.constData() + start;
+    const qsizetype left = Size() - start;
     // Within a piece's reach, the line's end (the LF of its CR LF).
-    const auto* lf =
-        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(std::min(left, MaxPieceBytes + 2))));
-    if (lf != nullptr)
-        return lf - bytes_.constData() + 1;
+    const qsizetype lf = bytes_.IndexOf('\n', start, start + std::min(left, MaxPieceBytes + 2));
+    if (lf >= 0)
+        return lf + 1;
     if (left <= MaxPieceBytes + 2)
         return -1;  // the last piece
     // A long line: cut after its last space or tab within reach, as wrapping
     // would, or else between two characters.
     for (qsizetype i = MaxPieceBytes - 1; i > 0; --i) {
-        if (p[i] == ' ' || p[i] == '\t')
+        const char c = At(start + i);
+        if (c == ' ' || c == '\t')
             return start + i + 1;
     }
     qsizetype cut = MaxPieceBytes;
-    while (cut > 1 && TextBoxBytes::IsContinuation(p[cut]))
+    while (cut > 1 && TextBoxBytes::IsContinuation(At(start + cut)))
         --cut;
     return start + cut;
 }
@@ -198,9 +225,8 @@ std::size_t TextDocument::FirstPieceToCut(qsizetype position) const
     // start at most that far before it on its line.
     const qsizetype back = std::max<qsizetype>(position - 1, 0);
     const qsizetype reachStart = std::max<qsizetype>(back - (MaxPieceBytes + 2), 0);
-    const auto* lf = static_cast<const char*>(
-        ::memrchr(bytes_.constData() + reachStart, '\n', static_cast<std::size_t>(back - reachStart)));
-    return PieceOf(lf != nullptr ? lf - bytes_.constData() + 1 : reachStart);
+    const qsizetype lf = bytes_.LastIndexOf('\n', reachStart, back);
+    return PieceOf(lf >= 0 ? lf + 1 : reachStart);
 }
 
 void TextDocument::CutPieces(std::size_t first, qsizetype syncFrom, qsizetype shift, Change& change)
@@ -238,21 +264,23 @@ void TextDocument::CutPieces(std::size_t first, qsizetype syncFrom, qsizetype sh
 void TextDocument::CheckInvariants() const
 {
 #ifndef NDEBUG
-    const std::string_view bytes = Bytes();
-    assert(Utf8Validator::IsValid(bytes, true));
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        assert(bytes[i] != '\r' || (i + 1 < bytes.size() && bytes[i + 1] == '\n'));
-        assert(bytes[i] != '\n' || (i > 0 && bytes[i - 1] == '\r'));
+    // Read where the bytes are, so that the check does not move the gap.
+    const qsizetype size = Size();
+    const auto [before, after] = bytes_.Runs(0, size);
+    assert(Utf8Validator::IsValid(before, true) && Utf8Validator::IsValid(after, true));
+    for (qsizetype i = 0; i < size; ++i) {
+        assert(At(i) != '\r' || (i + 1 < size && At(i + 1) == '\n'));
+        assert(At(i) != '\n' || (i > 0 && At(i - 1) == '\r'));
     }
     assert(!pieceStarts_.empty() && pieceStarts_.front() == 0);
     for (std::size_t i = 1; i < pieceStarts_.size(); ++i) {
-        assert(pieceStarts_[i - 1] < pieceStarts_[i] && pieceStarts_[i] <= bytes_.size());
+        assert(pieceStarts_[i - 1] < pieceStarts_[i] && pieceStarts_[i] <= size);
         assert(IsBoundary(pieceStarts_[i]));
     }
-    for (std::size_t lf = bytes.find('\n'); lf != std::string_view::npos; lf = bytes.find('\n', lf + 1))
-        assert(std::binary_search(pieceStarts_.begin(), pieceStarts_.end(), static_cast<qsizetype>(lf + 1)));
-    assert(characters_ == Characters(0, bytes_.size()));
-    assert(history_.FitsWithin(bytes_.size()));
+    for (qsizetype lf = bytes_.IndexOf('\n', 0, size); lf >= 0; lf = bytes_.IndexOf('\n', lf + 1, size))
+        assert(std::binary_search(pieceStarts_.begin(), pieceStarts_.end(), lf + 1));
+    assert(characters_ == Characters(0, size));
+    assert(history_.FitsWithin(size));
 #endif
 }
 

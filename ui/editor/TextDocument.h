@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EditHistory.h"
+#include "GapBuffer.h"
 
 namespace lexitally {
 
@@ -46,17 +47,20 @@ public:
 
     TextDocument();
 
-    qsizetype Size() const { return bytes_.size(); }
-    bool IsEmpty() const { return bytes_.isEmpty(); }
-    // The bytes, valid until the text changes.
-    std::string_view Bytes() const { return {bytes_.constData(), static_cast<std::size_t>(bytes_.size())}; }
-    const char* Data() const { return bytes_.constData(); }
-    char At(qsizetype position) const { return bytes_[position]; }
+    qsizetype Size() const { return bytes_.Size(); }
+    bool IsEmpty() const { return bytes_.Size() == 0; }
+    // The bytes in one run, valid until the text changes.
+    std::string_view Bytes() const { return bytes_.Whole(); }
+    char At(qsizetype position) const { return bytes_.At(position); }
     // Changes whenever the text does.
     std::uint64_t Revision() const { return revision_; }
     // The text between two byte offsets (clamped), with LF between lines.
     QString Text(qsizetype from, qsizetype to) const;
-    QByteArray BytesBetween(qsizetype from, qsizetype to) const { return bytes_.mid(from, to - from); }
+    QByteArray BytesBetween(qsizetype from, qsizetype to) const { return bytes_.Copy(from, to); }
+    // The start of the line holding `position`, and its end (where its line
+    // break begins, or the text's end).
+    qsizetype LineStart(qsizetype position) const;
+    qsizetype LineEnd(qsizetype position) const;
     // Whether a position is between two characters, and not between the CR
     // and LF of a line break.
     bool IsBoundary(qsizetype position) const;
@@ -116,7 +120,7 @@ private:
     Change Reverse(EditHistory::Edit& edit, bool describe);
     void CheckInvariants() const;
 
-    QByteArray bytes_;
+    GapBuffer bytes_;
     std::uint64_t revision_ = 1;
     std::vector<qsizetype> pieceStarts_{0};
     qsizetype characters_ = 0;

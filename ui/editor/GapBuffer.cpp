@@ -1,0 +1,107 @@
+#include "GapBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lexitally {
+
+namespace {
+
+// The least room left for typing when the gap has to grow, and the share of
+// the text added to it, so that growing is rare whatever is inserted.
+constexpr qsizetype LeastGap = 64 * 1024;
+constexpr qsizetype GapShare = 16;
+
+}  // namespace
+
+std::pair<std::string_view, std::string_view> GapBuffer::Runs(qsizetype from, qsizetype to) const
+{
+    const char* data = bytes_.constData();
+    const qsizetype gap = gapEnd_ - gapStart_;
+    if (to <= gapStart_)
+        return {{data + from, static_cast<std::size_t>(to - from)}, {}};
+    if (from >= gapStart_)
+        return {{data + from + gap, static_cast<std::size_t>(to - from)}, {}};
+    return {{data + from, static_cast<std::size_t>(gapStart_ - from)},
+            {data + gapEnd_, static_cast<std::size_t>(to - gapStart_)}};
+}
+
+QByteArray GapBuffer::Copy(qsizetype from, qsizetype to) const
+{
+    const auto [first, second] = Runs(from, to);
+    QByteArray copy(first.data(), static_cast<qsizetype>(first.size()));
+    copy.append(second.data(), static_cast<qsizetype>(second.size()));
+    return copy;
+}
+
+qsizetype GapBuffer::IndexOf(char c, qsizetype from, qsizetype to) const
+{
+    if (from >= to)
+        return -1;
+    const auto [first, second] = Runs(from, to);
+    if (const void* found = std::memchr(first.data(), c, first.size()))
+        return from + (static_cast<const char*>(found) - first.data());
+    if (const void* found = std::memchr(second.data(), c, second.size()))
+        return from + static_cast<qsizetype>(first.size()) + (static_cast<const char*>(found) - second.data());
+    return -1;
+}
+
+qsizetype GapBuffer::LastIndexOf(char c, qsizetype from, qsizetype to) const
+{
+    if (from >= to)
+        return -1;
+    const auto [first, second] = Runs(from, to);
+    if (const void* found = ::memrchr(second.data(), c, second.size()))
+        return from + static_cast<qsizetype>(first.size()) + (static_cast<const char*>(found) - second.data());
+    if (const void* found = ::memrchr(first.data(), c, first.size()))
+        return from + (static_cast<const char*>(found) - first.data());
+    return -1;
+}
+
+void GapBuffer::Replace(qsizetype position, qsizetype length, QByteArray bytes)
+{
+    if (Size() == 0) {
+        // A first paste is not copied.
+        bytes_ = std::move(bytes);
+        gapStart_ = gapEnd_ = bytes_.size();
+        return;
+    }
+    MoveGap(position);
+    gapEnd_ += length;
+    const qsizetype inserted = bytes.size();
+    if (gapEnd_ - gapStart_ < inserted) {
+        // A new buffer with the gap in its place: the text is copied once.
+        const qsizetype size = Size();
+        const qsizetype gap = std::max(LeastGap, inserted + (size + inserted) / GapShare);
+        QByteArray grown(size + gap, Qt::Uninitialized);
+        std::memcpy(grown.data(), bytes_.constData(), static_cast<std::size_t>(gapStart_));
+        std::memcpy(grown.data() + gapStart_ + gap, bytes_.constData() + gapEnd_,
+                    static_cast<std::size_t>(bytes_.size() - gapEnd_));
+        bytes_ = std::move(grown);
+        gapEnd_ = gapStart_ + gap;
+    }
+    std::memcpy(bytes_.data() + gapStart_, bytes.constData(), static_cast<std::size_t>(inserted));
+    gapStart_ += inserted;
+}
+
+std::string_view GapBuffer::Whole() const
+{
+    MoveGap(Size());
+    return {bytes_.constData(), static_cast<std::size_t>(gapStart_)};
+}
+
+void GapBuffer::MoveGap(qsizetype position) const
+{
+    if (position == gapStart_)
+        return;
+    char* data = bytes_.data();
+    const qsizetype gap = gapEnd_ - gapStart_;
+    if (position < gapStart_)
+        std::memmove(data + position + gap, data + position, static_cast<std::size_t>(gapStart_ - position));
+    else
+        std::memmove(data + gapStart_, data + gapEnd_, static_cast<std::size_t>(position - gapStart_));
+    gapStart_ = position;
+    gapEnd_ = position + gap;
+}
+
+}  // namespace lexitally
