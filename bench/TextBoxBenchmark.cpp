@@ -8,6 +8,23 @@
 //
 // Prints the times in milliseconds (medians where repeated) and the peak
 // memory of the process.
+//
+// What a user waits for when typing into a large text, one text per process:
+//
+//   xvfb-run -a text_box_bench --keystrokes empty|lines-5mb|lines-50mb|short-lines-30m|short-lines-100m|paragraph-50mb
+//   bash bench/keystrokes.sh BUILD_DIR [TEXT...]     all of them, as one table
+//
+// The texts are made here, the same on every run: ordinary lines of words
+// (5 and 50 MB), 30 and 100 million lines of "a" (60 and 200 MB), and 50 MB
+// of the same words as one paragraph. Each goes in by InsertUtf8 of its
+// bytes, the quickest way in (no clipboard, no UTF-16), not timed. Then at
+// the start, the middle and the end, the caret placed by SetSelection and
+// the view left to scroll and paint (not timed): 31 keystrokes "x", 31
+// Backspaces, and 31 times "x" and Ctrl+Z, each timed from the key event to
+// the repainted viewport. Prints tab-separated lines: the median and the
+// slowest of each, and the box's peak memory, less the bench's own copy of
+// the text while it was being inserted (keystrokes.sh subtracts the peak of
+// the empty text as well).
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -20,6 +37,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <random>
+#include <string_view>
 #include <vector>
 
 #include <sys/resource.h>
@@ -103,6 +123,190 @@ double PeakMegabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// A field of /proc/self/status in MB: VmRSS is the memory held now, VmHWM
+// the most held since the start or the last ResetPeak. getrusage's peak
+// would not do: it keeps the peak of the moment a thread last ended, which
+// ResetPeak cannot lower.
+double StatusMegabytes(QByteArrayView field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field) && line.size() > field.size() && line[field.size()] == ':')
+            return line.mid(field.size() + 1).trimmed().split(' ').front().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Lowers VmHWM to VmRSS, so that the peak measured next is of what follows.
+bool ResetPeak()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+// Lines of words, or one paragraph of them, of at least `bytes` bytes:
+// common words with a few long ones, 5 to 16 to a sentence (55 bytes on
+// average), the same on every run.
+QByteArray MakeWords(qsizetype bytes, bool lines)
+{
+    static const QByteArrayList Words =
+        QByteArray(
+            "the and of to a in that it was he for on with as his they be at one have this from word but what "
+            "some is you or had by not all were we when your can said there each which she how their if will up "
+            "other about out many then them these would write like him into time look more see number people "
+            "water called long down beginning wilderness understanding nevertheless everlasting commandments "
+            "generations")
+            .split(' ');
+    std::minstd_rand random(1611);
+    QByteArray text;
+    text.reserve(bytes + 256);
+    while (text.size() < bytes) {
+        const auto words = 5 + random() % 12;
+        for (unsigned i = 0; i < words; ++i) {
+            if (i > 0)
+                text += ' ';
+            text += Words[random() % Words.size()];
+        }
+        text += lines ? ".\n" : ". ";
+    }
+    if (!lines)
+        text.chop(1);
+    return text;
+}
+
+std::optional<QByteArray> MakeKeystrokeText(const QString& kind)
+{
+    if (kind == QLatin1String("empty"))
+        return QByteArray();
+    if (kind == QLatin1String("lines-5mb"))
+        return MakeWords(5'000'000, true);
+    if (kind == QLatin1String("lines-50mb"))
+        return MakeWords(50'000'000, true);
+    if (kind == QLatin1String("paragraph-50mb"))
+        return MakeWords(50'000'000, false);
+    if (kind == QLatin1String("short-lines-30m"))
+        return QByteArray("a\n").repeated(30'000'000);
+    if (kind == QLatin1String("short-lines-100m"))
+        return QByteArray("a\n").repeated(100'000'000);
+    return std::nullopt;
+}
+
+// Lets the box scroll, lay out and paint whatever a change left to do.
+void Settle(TextBox& box)
+{
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 200)
+        QCoreApplication::processEvents();
+    box.viewport()->repaint();
+}
+
+// A place to type at: a boundary of characters, never between the CR and
+// the LF of a line break.
+qsizetype Middle(std::string_view text)
+{
+    std::size_t position = text.size() / 2;
+    while (position > 0 && ((static_cast<unsigned char>(text[position]) & 0xC0) == 0x80 ||
+                            (text[position] == '\n' && text[position - 1] == '\r')))
+        --position;
+    return static_cast<qsizetype>(position);
+}
+
+[[noreturn]] void Unexpected(const char* what, const char* place, std::size_t size, std::size_t expected)
+{
+    std::fprintf(stderr, "%s at the %s left %zu bytes, not %zu\n", what, place, size, expected);
+    std::exit(1);
+}
+
+void PrintTimes(const char* place, const char* action, const std::vector<double>& times)
+{
+    std::printf("time\t%s\t%s\t%.3f\t%.3f\n", place, action, Median(times),
+                *std::max_element(times.begin(), times.end()));
+}
+
+// The keystrokes of a user typing into `kind` through the real main window.
+int MeasureKeystrokes(Application& app, const QString& kind)
+{
+    const Collator collator("en_US");
+    AboutWindow about;
+    HelpWindow help;
+    MainWindow window(app, about, help, collator);
+    window.ShowCentred();
+    auto& box = *window.findChild<TextBox*>(QStringLiteral("textBox"));
+    box.setFocus();
+    box.clear();
+    Settle(box);
+
+    // The bench's copy of the text counts in the peak only while the box
+    // takes it in: what it adds to the memory held is taken off that peak.
+    const double before = StatusMegabytes("VmRSS");
+    std::optional<QByteArray> text = MakeKeystrokeText(kind);
+    if (!text) {
+        std::fprintf(stderr, "Unknown text %s\n", qPrintable(kind));
+        return 2;
+    }
+    const double copyMb = StatusMegabytes("VmRSS") - before;
+    const qsizetype size = text->size();
+    const auto start = Clock::now();
+    box.InsertUtf8(*text);
+    box.viewport()->repaint();
+    const double insert = Milliseconds(Clock::now() - start);
+    Settle(box);
+    const double insertPeakMb = StatusMegabytes("VmHWM");
+    text.reset();
+    std::printf("text\t%s\t%lld bytes\t%lld rows\tInsertUtf8 until drawn %.1f ms\n", qPrintable(kind),
+                static_cast<long long>(size), static_cast<long long>(box.RowCount()), insert);
+    std::fflush(stdout);
+    const bool reset = ResetPeak();
+
+    const auto length = [&box] { return box.Utf8Text().text.size(); };
+    constexpr int Repeats = 31;
+    struct Place {
+        const char* name;
+        qsizetype (*position)(std::string_view text);
+    };
+    static constexpr Place Places[] = {
+        {"start", [](std::string_view) { return qsizetype(0); }},
+        {"middle", Middle},
+        {"end", [](std::string_view utf8) { return static_cast<qsizetype>(utf8.size()); }},
+    };
+    for (const Place& place : Places) {
+        const qsizetype position = place.position(box.Utf8Text().text);
+        box.SetSelection(position, position);
+        Settle(box);
+        const std::size_t unchanged = length();
+        std::vector<double> typing, backspace, undo;
+        for (int i = 0; i < Repeats; ++i)
+            typing.push_back(Press(box, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+        if (length() != unchanged + Repeats)
+            Unexpected("Typing", place.name, length(), unchanged + Repeats);
+        // The keystrokes just typed go again, one by one.
+        for (int i = 0; i < Repeats; ++i)
+            backspace.push_back(Press(box, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")));
+        if (length() != unchanged)
+            Unexpected("Backspace", place.name, length(), unchanged);
+        for (int i = 0; i < Repeats; ++i) {
+            Press(box, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            undo.push_back(Press(box, Qt::Key_Z, Qt::ControlModifier));
+            if (length() != unchanged)
+                Unexpected("Ctrl+Z after a keystroke", place.name, length(), unchanged);
+        }
+        PrintTimes(place.name, "keystroke", typing);
+        PrintTimes(place.name, "ctrl+z", undo);
+        PrintTimes(place.name, "backspace", backspace);
+        std::fflush(stdout);
+    }
+    const double editPeakMb = StatusMegabytes("VmHWM");
+
+    std::printf("peak\tinserting %.1f MB less the bench's copy %.1f MB\ttyping %s%.1f MB\n", insertPeakMb, copyMb,
+                reset ? "" : "(not reset) ", editPeakMb);
+    std::printf("memory\t%.1f\t%.3f\n", std::max(insertPeakMb - copyMb, editPeakMb),
+                static_cast<double>(size) / (1024.0 * 1024.0));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -110,6 +314,8 @@ int main(int argc, char** argv)
     if (argc > 2 && QByteArray(argv[1]) == "--serve-clipboard")
         return ServeClipboard(argc, argv, QString::fromLocal8Bit(argv[2]));
     Application app(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--keystrokes")
+        return MeasureKeystrokes(app, QString::fromLocal8Bit(argv[2]));
     const QString kind = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("paragraph-200k");
     const QString corpora = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(LEXITALLY_DEFAULT_CORPORA);
     QTemporaryFile file;
