@@ -135,10 +135,7 @@ QString TextBoxAccessible::text(int startOffset, int endOffset) const
     return Box().Text(Box().PositionOfCharacter(startOffset), Box().PositionOfCharacter(endOffset));
 }
 
-int TextBoxAccessible::characterCount() const
-{
-    return static_cast<int>(Box().Document().CharacterCount());
-}
+int TextBoxAccessible::characterCount() const { return static_cast<int>(Box().Document().CharacterCount()); }
 
 QRect TextBoxAccessible::characterRect(int offset) const
 {

@@ -48,10 +48,7 @@ bool TextDocument::IsBoundary(qsizetype position) const
     return !TextBoxBytes::IsContinuation(At(position)) && !(At(position) == '\n' && At(position - 1) == '\r');
 }
 
-qsizetype TextDocument::LineStart(qsizetype position) const
-{
-    return bytes_.LastIndexOf('\n', 0, position) + 1;
-}
+qsizetype TextDocument::LineStart(qsizetype position) const { return bytes_.LastIndexOf('\n', 0, position) + 1; }
 
 qsizetype TextDocument::LineEnd(qsizetype position) const
 {
@@ -109,8 +106,8 @@ TextDocument::Change TextDocument::Reverse(EditHistory::Edit& edit, bool describ
     // The edit turns into its opposite, to be applied the other way next.
     const qsizetype restored = edit.other.size();
     QByteArray now = bytes_.Copy(edit.position, edit.position + edit.length);
-    Change change = Replace(edit.position, edit.length, std::exchange(edit.other, std::move(now)),
-                            Step::Unrecorded, describe);
+    Change change =
+        Replace(edit.position, edit.length, std::exchange(edit.other, std::move(now)), Step::Unrecorded, describe);
     edit.length = restored;
     edit.typing = false;
     CheckInvariants();
@@ -233,10 +230,9 @@ void TextDocument::CutPieces(std::size_t first, qsizetype syncFrom, qsizetype sh
 {
     const std::size_t end = pieceStarts_.size();
     // Old piece starts past the change, where the new cuts may meet the old.
-    std::size_t candidate =
-        static_cast<std::size_t>(std::upper_bound(pieceStarts_.begin() + static_cast<std::ptrdiff_t>(first),
-                                                  pieceStarts_.end(), syncFrom) -
-                                 pieceStarts_.begin());
+    std::size_t candidate = static_cast<std::size_t>(
+        std::upper_bound(pieceStarts_.begin() + static_cast<std::ptrdiff_t>(first), pieceStarts_.end(), syncFrom) -
+        pieceStarts_.begin());
     std::size_t kept = end;
     std::vector<qsizetype> starts;
     for (qsizetype start = pieceStarts_[first];;) {

@@ -18,7 +18,8 @@ namespace lexitally {
 // screen reader counts in, and its cut into pieces (a line, or a part of a
 // long line cut at a space, or anywhere when there is none), which are what
 // the box lays out. U+2028 and U+2029 are characters of a line, as for the
-// ranking. Every change goes through Apply (Reset, Undo and Redo use it) and is described to the caller, who shows the text.
+// ranking. Every change goes through Apply (Reset, Undo and Redo use it) and is described to the caller, who shows the
+// text.
 //
 // What holds after every change (checked in builds with asserts): the bytes
 // are UTF-8, every CR is followed by LF and every LF follows a CR, the piece
