@@ -64,7 +64,7 @@ QByteArray Crlf(const QString& text)
 bool IsUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    static_cast<void>(decoder.decode(bytes));
+    const QString decoded = decoder.decode(bytes);  // decoded only when converted
     return !decoder.hasError();
 }
 
