@@ -396,6 +396,76 @@ private slots:
                  QByteArray("[d\xC3\xA9j\xC3\xA0\r\nvu]"));
     }
 
+    // A screen reader follows the text by the box's change events: told of
+    // every change, its copy of the text stays the box's.
+    void readerToldOfChanges_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char* action :
+             {"type", "Backspace", "paste over a selection", "append", "undo", "redo", "set anew", "clear"})
+            QTest::newRow(action) << QString::fromLatin1(action);
+    }
+    void readerToldOfChanges()
+    {
+        QFETCH(QString, action);
+        TextBox box;
+        box.resize(384, 488);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QAccessible::setActive(true);
+        if (!QAccessible::isActive() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+            static_cast<void>(QTest::qWaitFor([] { return QAccessible::isActive(); }, 3000));
+        if (!QAccessible::isActive())
+            QSKIP("No screen reader can be made active on this platform");
+        box.setPlainText(QStringLiteral("one two\nthree"));
+        QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(&box, QStringLiteral("s"));
+        static QString followed;
+        followed = box.PlainText();
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            if (event->type() == QAccessible::TextUpdated) {
+                const auto* change = static_cast<QAccessibleTextUpdateEvent*>(event);
+                followed.replace(change->changePosition(), change->textRemoved().size(), change->textInserted());
+            } else if (event->type() == QAccessible::TextInserted) {
+                const auto* change = static_cast<QAccessibleTextInsertEvent*>(event);
+                followed.insert(change->changePosition(), change->textInserted());
+            } else if (event->type() == QAccessible::TextRemoved) {
+                const auto* change = static_cast<QAccessibleTextRemoveEvent*>(event);
+                followed.remove(change->changePosition(), change->textRemoved().size());
+            }
+        });
+        if (action == "type") {
+            QTest::keyClicks(&box, QStringLiteral("x"));
+        } else if (action == "Backspace") {
+            QTest::keyClick(&box, Qt::Key_Backspace);
+        } else if (action == "paste over a selection") {
+            QApplication::clipboard()->setText(QStringLiteral("a\nb"));
+            box.SetSelection(2, 6);
+            box.paste();
+        } else if (action == "append") {
+            box.appendPlainText(QStringLiteral("four"));
+        } else if (action == "undo") {
+            box.undo();
+        } else if (action == "redo") {
+            box.undo();
+            followed = box.PlainText();
+            box.redo();
+        } else if (action == "set anew") {
+            box.setPlainText(QStringLiteral("new"));
+        } else if (action == "clear") {
+            box.clear();
+        }
+        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::setActive(false);
+        // Undo and Redo change the text without an event, and a text set
+        // anew or cleared is told as an insertion with nothing removed.
+        QEXPECT_FAIL("undo", "no event for an undone edit", Continue);
+        QEXPECT_FAIL("redo", "no event for a redone edit", Continue);
+        QEXPECT_FAIL("set anew", "the old text's removal is not told", Continue);
+        QEXPECT_FAIL("clear", "the old text's removal is not told", Continue);
+        QCOMPARE(followed, box.PlainText());
+    }
+
 private:
     struct Action {
         const char* name;
