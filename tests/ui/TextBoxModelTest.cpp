@@ -396,6 +396,39 @@ private slots:
                  QByteArray("[d\xC3\xA9j\xC3\xA0\r\nvu]"));
     }
 
+    // A double click on the row cut by the bottom edge selects a word of
+    // that row, though its first click scrolls the row into view.
+    void doubleClickOnTheRowCutByTheBottom()
+    {
+        TextBox box;
+        box.resize(384, 488);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QStringList lines;
+        for (int i = 0; i < 60; ++i)
+            lines << QStringLiteral("line%1 word").arg(i);
+        box.setPlainText(lines.join(QLatin1Char('\n')));
+        // The first row not shown whole, and the pointer on its shown part.
+        const int height = box.viewport()->height();
+        qsizetype offset = 0;
+        int line = 0;
+        while (box.PositionRect(box.PositionOfCharacter(offset)).bottom() < height)
+            offset += lines[line++].size() + 1;
+        const QRect row = box.PositionRect(box.PositionOfCharacter(offset));
+        QVERIFY(row.top() < height - 2);
+        const QPoint point(row.x() + 2, height - 2);
+        QCOMPARE(box.PositionAt(point), box.PositionAt(QPoint(point.x(), row.top() + 1)));
+        QTest::mouseClick(box.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseDClick(box.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseRelease(box.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        const qsizetype from = std::min(box.CaretPosition(), box.SelectionAnchor());
+        const qsizetype to = std::max(box.CaretPosition(), box.SelectionAnchor());
+        // The first click's caret is scrolled into view at once, which moves
+        // the next row under the pointer before the second click.
+        QEXPECT_FAIL("", "the double click selects a word of the row below", Continue);
+        QCOMPARE(box.Text(from, to), QStringLiteral("line%1").arg(line));
+    }
+
     // A screen reader follows the text by the box's change events: told of
     // every change, its copy of the text stays the box's.
     void readerToldOfChanges_data()
