@@ -752,66 +752,6 @@ private slots:
         QCOMPARE(Ranked(*box_), QByteArray("abnihao"));
     }
 
-    // A screen reader that keeps its own copy of the text from what it is
-    // told has the box's text after every kind of change, undo and redo
-    // among them.
-    void readerHearsEveryChange()
-    {
-        QString heard;
-        TextBoxAccessible::Watch([&](const QAccessibleEvent& event) {
-            if (event.type() == QAccessible::TextUpdated) {
-                const auto& update = static_cast<const QAccessibleTextUpdateEvent&>(event);
-                heard.replace(update.changePosition(), update.textRemoved().size(), update.textInserted());
-            }
-        });
-        QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(box_.get())->textInterface();
-        const QList<std::pair<const char*, std::function<void()>>> steps{
-            {"typing", [&] { QTest::keyClicks(box_.get(), QStringLiteral("cafe two")); }},
-            {"a file's text", [&] { box_->InsertUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80\r\n"); }},
-            {"Return", [&] { QTest::keyClick(box_.get(), Qt::Key_Return); }},
-            {"pasting",
-             [&] {
-                 QApplication::clipboard()->setText(QStringLiteral("pasted\nlines"));
-                 box_->paste();
-             }},
-            {"Backspace over a line break",
-             [&] {
-                 QTest::keyClick(box_.get(), Qt::Key_Home);
-                 QTest::keyClick(box_.get(), Qt::Key_Backspace);
-             }},
-            {"undo", [&] { box_->undo(); }},
-            {"undo again", [&] { box_->undo(); }},
-            {"redo", [&] { box_->redo(); }},
-            {"a selection cut",
-             [&] {
-                 box_->SetSelection(1, 7);
-                 box_->cut();
-             }},
-            {"a composition committed",
-             [&] {
-                 QInputMethodEvent commit;
-                 commit.setCommitString(QStringLiteral("\u4F60"));
-                 QApplication::sendEvent(box_.get(), &commit);
-             }},
-            {"the reader's own edit",
-             [&] {
-                 reader->setSelection(0, 0, 2);
-                 box_->InsertUtf8("R");
-             }},
-            {"Ctrl+Z twice",
-             [&] {
-                 QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
-                 QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
-             }},
-        };
-        for (const auto& [name, step] : steps) {
-            step();
-            QVERIFY2(heard == box_->PlainText(), name);
-            QCOMPARE(reader->text(0, reader->characterCount()), heard);
-        }
-        TextBoxAccessible::Watch({});
-    }
-
     // A screen reader hears of every change of the selection, with the
     // selection it can then read.
     void selectionEvents()

@@ -110,10 +110,12 @@ private slots:
                 // A line break or a space now and then, where a long line may
                 // be cut anew, and texts of every length.
                 static const QByteArray breaks[] = {"\r\n", " "};
-                const QByteArray inserted = random.bounded(5) == 0 ? breaks[random.bounded(2)]
-                                            : RandomText(random, shape, random.bounded(3) ? 1 : random.bounded(4000));
+                const QByteArray inserted =
+                    random.bounded(5) == 0 ? breaks[random.bounded(2)]
+                                           : RandomText(random, shape, random.bounded(3) ? 1 : random.bounded(4000));
                 change = document.Apply(from, to - from, inserted, TextDocument::Step::Separate, true);
-                QCOMPARE(change.removedText, QString::fromUtf8("a" + model.mid(from, to - from)).mid(1).replace("\r\n", "\n"));
+                QCOMPARE(change.removedText,
+                         QString::fromUtf8("a" + model.mid(from, to - from)).mid(1).replace("\r\n", "\n"));
                 undone.push_back(model);
                 redone.clear();
                 model.replace(from, to - from, inserted);
@@ -129,7 +131,8 @@ private slots:
             QVERIFY2(after == PieceStarts(afresh), qPrintable(QStringLiteral("step %1").arg(step)));
 
             // The change, applied to the pieces before it, gives those after.
-            std::vector<qsizetype> followed(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(change.firstPiece));
+            std::vector<qsizetype> followed(before.begin(),
+                                            before.begin() + static_cast<std::ptrdiff_t>(change.firstPiece));
             for (std::size_t i = 0; i < change.insertedPieces; ++i)
                 followed.push_back(after[change.firstPiece + i]);
             const qsizetype shift = change.inserted - change.removed;

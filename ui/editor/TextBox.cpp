@@ -256,6 +256,25 @@ int TextBox::TextWidth() const { return std::max(1, viewport()->width() - 2 * Ma
 
 // Moving the caret
 
+namespace {
+
+// Qt 6.4's layout may offer a cursor position inside a surrogate pair: by
+// UTF-16 unit in the visual order of a line with right-to-left text, and
+// after a Devanagari or Thai letter. The caret cannot stand there, and a
+// byte position rounds forward, so a step there goes one further.
+template <typename Step>
+int OutsidePair(const QTextLayout& layout, int offset, const Step& step)
+{
+    const QString& text = layout.text();
+    for (int tries = 0; tries < 2 && offset > 0 && offset < text.size() && text.at(offset).isLowSurrogate() &&
+                        text.at(offset - 1).isHighSurrogate();
+         ++tries)
+        offset = step(offset);
+    return offset;
+}
+
+}  // namespace
+
 qsizetype TextBox::NextPosition(qsizetype position, Move move) const
 {
     if (position >= doc_.Size())
@@ -283,9 +302,9 @@ qsizetype TextBox::PreviousPosition(qsizetype position, Move move) const
     }
     const QTextLayout& layout = layouts_.Layout(piece);
     const int offset = doc_.Utf16Offset(piece, position);
-    return doc_.BytePosition(piece,
-                             layout.previousCursorPosition(offset, move == Move::Word ? QTextLayout::SkipWords
-                                                                                      : QTextLayout::SkipCharacters));
+    const QTextLayout::CursorMode mode = move == Move::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
+    return doc_.BytePosition(piece, OutsidePair(layout, layout.previousCursorPosition(offset, mode),
+                                                [&](int at) { return layout.previousCursorPosition(at, mode); }));
 }
 
 qsizetype TextBox::VisualStep(qsizetype position, bool right) const
@@ -293,7 +312,8 @@ qsizetype TextBox::VisualStep(qsizetype position, bool right) const
     const std::size_t piece = doc_.PieceOf(position);
     const QTextLayout& layout = layouts_.Layout(piece);
     const int offset = doc_.Utf16Offset(piece, position);
-    const int next = right ? layout.rightCursorPosition(offset) : layout.leftCursorPosition(offset);
+    const auto step = [&](int at) { return right ? layout.rightCursorPosition(at) : layout.leftCursorPosition(at); };
+    const int next = OutsidePair(layout, step(offset), step);
     if (next != offset)
         return doc_.BytePosition(piece, next);
     // At the edge of the piece: on to the next line or back to the one
@@ -768,6 +788,7 @@ void TextBox::mousePressEvent(QMouseEvent* event)
 {
     CommitComposition();
     const qsizetype position = PositionAt(event->position().toPoint());
+    pressPosition_ = position;
     if (event->button() == Qt::LeftButton && tripleClick_.isActive() &&
         (event->position().toPoint() - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
         // A third click selects the line with its line break, as in Qt's
@@ -834,8 +855,9 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     CommitComposition();
-    // The word under the pointer, or the run of spaces or punctuation there.
-    const qsizetype position = PositionAt(event->position().toPoint());
+    // The word under the pointer, or the run of spaces or punctuation there,
+    // where the first click was: it may have scrolled its row into view.
+    const qsizetype position = pressPosition_;
     const std::size_t piece = doc_.PieceOf(position);
     const QString text = doc_.PieceText(piece);
     QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
@@ -1016,7 +1038,9 @@ bool TextBox::DropSelection(QPoint point, bool copy)
 
 bool TextBox::AcceptsDrag(const QMimeData& data)
 {
-    return !OnlyRemoteFiles(data) && (data.hasUrls() || data.hasText());
+    // Text offered as UTF-8 alone is text too, as it is when pasted.
+    return !OnlyRemoteFiles(data) &&
+           (data.hasUrls() || data.hasText() || data.hasFormat(QStringLiteral("text/plain;charset=utf-8")));
 }
 
 void TextBox::dragEnterEvent(QDragEnterEvent* event)

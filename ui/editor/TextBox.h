@@ -186,6 +186,8 @@ private:
     // The caret within the composition, which the layouts show at the caret.
     int preeditCursor_ = 0;
     bool selectingWithMouse_ = false;
+    // Where the last press of a button landed, before it scrolled.
+    qsizetype pressPosition_ = 0;
     // Pressed on the selection, where a move of the mouse starts a drag.
     bool mightDrag_ = false;
     QPoint dragStart_;
