@@ -789,6 +789,7 @@ void TextBox::mousePressEvent(QMouseEvent* event)
     CommitComposition();
     const qsizetype position = PositionAt(event->position().toPoint());
     pressPosition_ = position;
+    pressPoint_ = event->position().toPoint();
     if (event->button() == Qt::LeftButton && tripleClick_.isActive() &&
         (event->position().toPoint() - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
         // A third click selects the line with its line break, as in Qt's
@@ -857,7 +858,11 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event)
     CommitComposition();
     // The word under the pointer, or the run of spaces or punctuation there,
     // where the first click was: it may have scrolled its row into view.
-    const qsizetype position = pressPosition_;
+    const QPoint point = event->position().toPoint();
+    const bool pressedThere =
+        pressPoint_ && (point - *pressPoint_).manhattanLength() < QApplication::startDragDistance();
+    const qsizetype position = pressedThere ? pressPosition_ : PositionAt(point);
+    pressPoint_.reset();
     const std::size_t piece = doc_.PieceOf(position);
     const QString text = doc_.PieceText(piece);
     QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -187,6 +188,7 @@ private:
     int preeditCursor_ = 0;
     bool selectingWithMouse_ = false;
     // Where the last press of a button landed, before it scrolled.
+    std::optional<QPoint> pressPoint_;
     qsizetype pressPosition_ = 0;
     // Pressed on the selection, where a move of the mouse starts a drag.
     bool mightDrag_ = false;
