@@ -78,16 +78,18 @@ TextDocument::Change TextDocument::Replace(qsizetype position, qsizetype length,
         history_.Record(position, bytes.size(), bytes_.Copy(position, position + length), step == Step::Typing);
 
     const qsizetype removedCharacters = Characters(position, position + length);
+    // Pieces before the change stay; from the first whose cut the change may
+    // move the text is cut again until a cut meets an old piece start past
+    // the change. The old cut is read before the bytes change.
+    const std::size_t first = FirstPieceToCut(position);
+    const std::vector<qsizetype> oldFirst = BlockPieceStarts(BlockOfPiece(first));
+    const std::vector<qsizetype> oldSync = BlockPieceStarts(BlockAt(position + length));
     bytes_.Replace(position, length, std::move(bytes));
     ++revision_;
     characters_ += Characters(position, position + change.inserted) - removedCharacters;
     if (mark_.position > position)
         mark_ = {};
-
-    // Pieces before the change stay; from the first whose cut the change may
-    // move the text is cut again until a cut meets an old piece start past
-    // the change.
-    CutPieces(FirstPieceToCut(position), position + length, change.inserted - length, change);
+    CutPieces(first, position + length, change.inserted - length, oldFirst, oldSync, change);
     return change;
 }
 
@@ -157,32 +159,82 @@ qsizetype TextDocument::PositionOfCharacter(qsizetype offset) const
 
 qsizetype TextDocument::PieceEnd(std::size_t piece) const
 {
-    if (piece + 1 >= pieceStarts_.size())
+    if (piece + 1 >= pieces_)
         return Size();
-    const qsizetype next = pieceStarts_[piece + 1];
+    const qsizetype next = PieceStart(piece + 1);
     return At(next - 1) == '\n' ? next - 2 : next;
+}
+
+qsizetype TextDocument::PieceStart(std::size_t piece) const
+{
+    const std::size_t block = BlockOfPiece(piece);
+    return BlockPieceStarts(block)[piece - blocks_[block].firstPiece];
 }
 
 std::size_t TextDocument::PieceOf(qsizetype position) const
 {
-    const auto after = std::upper_bound(pieceStarts_.begin(), pieceStarts_.end(), position);
-    return static_cast<std::size_t>(after - pieceStarts_.begin()) - 1;
+    const std::size_t block = BlockAt(position);
+    const std::vector<qsizetype>& starts = BlockPieceStarts(block);
+    const auto after = std::upper_bound(starts.begin(), starts.end(), position);
+    return blocks_[block].firstPiece + static_cast<std::size_t>(after - starts.begin()) - 1;
+}
+
+std::size_t TextDocument::BlockOfPiece(std::size_t piece) const
+{
+    const auto after = std::upper_bound(blocks_.begin(), blocks_.end(), piece,
+                                        [](std::size_t p, const Block& block) { return p < block.firstPiece; });
+    return static_cast<std::size_t>(after - blocks_.begin()) - 1;
+}
+
+std::size_t TextDocument::BlockAt(qsizetype position) const
+{
+    const auto after = std::upper_bound(blocks_.begin(), blocks_.end(), position,
+                                        [](qsizetype p, const Block& block) { return p < block.start; });
+    return static_cast<std::size_t>(after - blocks_.begin()) - 1;
+}
+
+std::size_t TextDocument::BlockPieceCount(std::size_t block) const
+{
+    return (block + 1 < blocks_.size() ? blocks_[block + 1].firstPiece : pieces_) - blocks_[block].firstPiece;
+}
+
+qsizetype TextDocument::BlockEnd(std::size_t block) const
+{
+    return block + 1 < blocks_.size() ? blocks_[block + 1].start : -1;
+}
+
+const std::vector<qsizetype>& TextDocument::BlockPieceStarts(std::size_t block) const
+{
+    for (const CutBlock& cut : cut_) {
+        if (cut.block == block && cut.revision == revision_)
+            return cut.starts;
+    }
+    CutBlock& cut = cut_[nextCut_];
+    nextCut_ = (nextCut_ + 1) % cut_.size();
+    cut.block = block;
+    cut.revision = revision_;
+    cut.starts.clear();
+    // Cut from the block's start, as it was cut when the block was made.
+    const qsizetype end = BlockEnd(block);
+    for (qsizetype start = blocks_[block].start; start >= 0 && start != end; start = NextPieceStart(start))
+        cut.starts.push_back(start);
+    return cut.starts;
 }
 
 QString TextDocument::PieceText(std::size_t piece) const
 {
-    return Utf16Of(bytes_.Runs(pieceStarts_[piece], PieceEnd(piece)));
+    return Utf16Of(bytes_.Runs(PieceStart(piece), PieceEnd(piece)));
 }
 
 int TextDocument::Utf16Offset(std::size_t piece, qsizetype position) const
 {
-    return static_cast<int>(Utf16LengthOf(bytes_.Runs(pieceStarts_[piece], position)));
+    return static_cast<int>(Utf16LengthOf(bytes_.Runs(PieceStart(piece), position)));
 }
 
 qsizetype TextDocument::BytePosition(std::size_t piece, int offset) const
 {
     const qsizetype end = PieceEnd(piece);
-    qsizetype i = pieceStarts_[piece];
+    qsizetype i = PieceStart(piece);
     for (int units = 0; i < end && units < offset;) {
         units += static_cast<unsigned char>(At(i)) >= 0xF0 ? 2 : 1;
         ++i;
@@ -226,35 +278,94 @@ std::size_t TextDocument::FirstPieceToCut(qsizetype position) const
     return PieceOf(lf >= 0 ? lf + 1 : reachStart);
 }
 
-void TextDocument::CutPieces(std::size_t first, qsizetype syncFrom, qsizetype shift, Change& change)
+// Groups a run of pieces into blocks as they come.
+class TextDocument::BlockBuilder {
+public:
+    BlockBuilder(std::vector<Block>& blocks, std::size_t firstPiece) : blocks_(blocks), piece_(firstPiece) {}
+
+    void Add(qsizetype start)
+    {
+        if (count_ == 0 || count_ >= BlockPieces || start - blocks_.back().start >= BlockBytes) {
+            blocks_.push_back({start, piece_});
+            count_ = 0;
+        }
+        ++count_;
+        ++piece_;
+    }
+    std::size_t NextPiece() const { return piece_; }
+
+private:
+    std::vector<Block>& blocks_;
+    std::size_t piece_;
+    std::size_t count_ = 0;
+};
+
+void TextDocument::CutPieces(std::size_t first, qsizetype syncFrom, qsizetype shift,
+                             const std::vector<qsizetype>& oldFirst, const std::vector<qsizetype>& oldSync,
+                             Change& change)
 {
-    const std::size_t end = pieceStarts_.size();
-    // Old piece starts past the change, where the new cuts may meet the old.
-    std::size_t candidate = static_cast<std::size_t>(
-        std::upper_bound(pieceStarts_.begin() + static_cast<std::ptrdiff_t>(first), pieceStarts_.end(), syncFrom) -
-        pieceStarts_.begin());
-    std::size_t kept = end;
-    std::vector<qsizetype> starts;
-    for (qsizetype start = pieceStarts_[first];;) {
-        starts.push_back(start);
+    const std::size_t firstBlock = BlockOfPiece(first);
+    const std::size_t syncBlock = BlockAt(syncFrom);
+    const std::size_t oldPieces = pieces_;
+    // Where the new cut may meet the old past the change: the old pieces of
+    // the block the change ends in, then the starts of the blocks after it.
+    std::size_t candidate =
+        static_cast<std::size_t>(std::upper_bound(oldSync.begin(), oldSync.end(), syncFrom) - oldSync.begin());
+    std::size_t nextBlock = syncBlock + 1;
+    // The old piece met, and the first old block kept whole.
+    std::size_t kept = oldPieces;
+    std::size_t keptBlock = blocks_.size();
+
+    std::vector<Block> built;
+    BlockBuilder builder(built, blocks_[firstBlock].firstPiece);
+    // The block's pieces before the first to cut stay as they were.
+    for (std::size_t i = 0; i < first - blocks_[firstBlock].firstPiece; ++i)
+        builder.Add(oldFirst[i]);
+    std::size_t inserted = 0;
+    for (qsizetype start = oldFirst[first - blocks_[firstBlock].firstPiece];;) {
+        builder.Add(start);
+        ++inserted;
         start = NextPieceStart(start);
         if (start < 0)
             break;
-        while (candidate < end && pieceStarts_[candidate] + shift < start)
+        while (candidate < oldSync.size() && oldSync[candidate] + shift < start)
             ++candidate;
-        if (candidate < end && pieceStarts_[candidate] + shift == start) {
-            kept = candidate;
+        if (candidate < oldSync.size() && oldSync[candidate] + shift == start) {
+            // Met inside the block the change ended in: the rest of that
+            // block goes into the blocks built, moved.
+            kept = blocks_[syncBlock].firstPiece + candidate;
+            for (std::size_t i = candidate; i < oldSync.size(); ++i)
+                builder.Add(oldSync[i] + shift);
+            keptBlock = syncBlock + 1;
             break;
         }
+        if (candidate >= oldSync.size()) {
+            while (nextBlock < blocks_.size() && blocks_[nextBlock].start + shift < start)
+                ++nextBlock;
+            if (nextBlock < blocks_.size() && blocks_[nextBlock].start + shift == start) {
+                kept = blocks_[nextBlock].firstPiece;
+                keptBlock = nextBlock;
+                break;
+            }
+        }
     }
-    for (std::size_t i = kept; i < end; ++i)
-        pieceStarts_[i] += shift;
-    const auto at = pieceStarts_.begin() + static_cast<std::ptrdiff_t>(first);
-    pieceStarts_.erase(at, pieceStarts_.begin() + static_cast<std::ptrdiff_t>(kept));
-    pieceStarts_.insert(pieceStarts_.begin() + static_cast<std::ptrdiff_t>(first), starts.begin(), starts.end());
     change.firstPiece = first;
     change.removedPieces = kept - first;
-    change.insertedPieces = starts.size();
+    change.insertedPieces = inserted;
+    change.firstBlock = firstBlock;
+    change.removedBlocks = keptBlock - firstBlock;
+    change.insertedBlocks = built.size();
+
+    const std::ptrdiff_t pieceShift = static_cast<std::ptrdiff_t>(inserted) - static_cast<std::ptrdiff_t>(kept - first);
+    for (std::size_t i = keptBlock; i < blocks_.size(); ++i) {
+        blocks_[i].start += shift;
+        blocks_[i].firstPiece =
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(blocks_[i].firstPiece) + pieceShift);
+    }
+    const auto at = blocks_.begin() + static_cast<std::ptrdiff_t>(firstBlock);
+    blocks_.erase(at, blocks_.begin() + static_cast<std::ptrdiff_t>(keptBlock));
+    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(firstBlock), built.begin(), built.end());
+    pieces_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(oldPieces) + pieceShift);
 }
 
 void TextDocument::CheckInvariants() const
@@ -268,13 +379,18 @@ void TextDocument::CheckInvariants() const
         assert(At(i) != '\r' || (i + 1 < size && At(i + 1) == '\n'));
         assert(At(i) != '\n' || (i > 0 && At(i - 1) == '\r'));
     }
-    assert(!pieceStarts_.empty() && pieceStarts_.front() == 0);
-    for (std::size_t i = 1; i < pieceStarts_.size(); ++i) {
-        assert(pieceStarts_[i - 1] < pieceStarts_[i] && pieceStarts_[i] <= size);
-        assert(IsBoundary(pieceStarts_[i]));
+    // The blocks, and the pieces cut afresh from the start of the text.
+    assert(!blocks_.empty() && blocks_.front().start == 0 && blocks_.front().firstPiece == 0);
+    std::vector<qsizetype> starts;
+    for (qsizetype start = 0; start >= 0; start = NextPieceStart(start))
+        starts.push_back(start);
+    assert(starts.size() == pieces_);
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+        assert(blocks_[block].firstPiece < pieces_ && starts[blocks_[block].firstPiece] == blocks_[block].start);
+        assert(block == 0 || blocks_[block - 1].firstPiece < blocks_[block].firstPiece);
     }
     for (qsizetype lf = bytes_.IndexOf('\n', 0, size); lf >= 0; lf = bytes_.IndexOf('\n', lf + 1, size))
-        assert(std::binary_search(pieceStarts_.begin(), pieceStarts_.end(), lf + 1));
+        assert(std::binary_search(starts.begin(), starts.end(), lf + 1));
     assert(characters_ == Characters(0, size));
     assert(history_.FitsWithin(size));
 #endif

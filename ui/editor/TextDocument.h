@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -33,7 +34,9 @@ public:
 
     // What a change did: [position, position + removed) became `inserted`
     // bytes, and the pieces [firstPiece, firstPiece + removedPieces) became
-    // `insertedPieces` pieces; those after it kept their cuts, shifted.
+    // `insertedPieces` pieces; those after it kept their cuts, shifted. The
+    // blocks [firstBlock, firstBlock + removedBlocks) that held the changed
+    // pieces became `insertedBlocks` blocks.
     struct Change {
         qsizetype position = 0;
         qsizetype removed = 0;
@@ -41,6 +44,9 @@ public:
         std::size_t firstPiece = 0;
         std::size_t removedPieces = 0;
         std::size_t insertedPieces = 0;
+        std::size_t firstBlock = 0;
+        std::size_t removedBlocks = 0;
+        std::size_t insertedBlocks = 0;
         // The removed characters, with LF between lines, when asked for: a
         // screen reader is told them.
         QString removedText;
@@ -87,8 +93,8 @@ public:
     qsizetype PositionOfCharacter(qsizetype offset) const;
 
     // Pieces: their byte ranges, a piece's end before its line break.
-    std::size_t PieceCount() const { return pieceStarts_.size(); }
-    qsizetype PieceStart(std::size_t piece) const { return pieceStarts_[piece]; }
+    std::size_t PieceCount() const { return pieces_; }
+    qsizetype PieceStart(std::size_t piece) const;
     qsizetype PieceEnd(std::size_t piece) const;
     std::size_t PieceOf(qsizetype position) const;
     QString PieceText(std::size_t piece) const;
@@ -96,9 +102,24 @@ public:
     int Utf16Offset(std::size_t piece, qsizetype position) const;
     qsizetype BytePosition(std::size_t piece, int offset) const;
 
+    // Blocks: runs of whole pieces, of about BlockBytes or at most
+    // BlockPieces pieces, which are all the document keeps of its cut: a
+    // block's pieces are cut again from its start when asked for, so that a
+    // text of a hundred million short lines takes no record per line, and a
+    // change moves the blocks after it, not every piece.
+    std::size_t BlockCount() const { return blocks_.size(); }
+    std::size_t BlockOfPiece(std::size_t piece) const;
+    std::size_t BlockFirstPiece(std::size_t block) const { return blocks_[block].firstPiece; }
+    std::size_t BlockPieceCount(std::size_t block) const;
+    // The starts of the block's pieces, valid until the next change or the
+    // next call.
+    const std::vector<qsizetype>& BlockPieceStarts(std::size_t block) const;
+
     // The longest piece: a long line is laid out only around what is shown,
     // and wrapping a run without spaces costs the square of its length.
     static constexpr qsizetype MaxPieceBytes = 2048;
+    static constexpr qsizetype BlockBytes = 4096;
+    static constexpr std::size_t BlockPieces = 1024;
 
 private:
     // A byte position and its offset as a screen reader counts characters.
@@ -106,15 +127,31 @@ private:
         qsizetype position = 0;
         qsizetype offset = 0;
     };
+    struct Block {
+        qsizetype start = 0;  // its first piece's
+        std::size_t firstPiece = 0;
+    };
+    // A block's pieces as last cut, for the revision they were cut in.
+    struct CutBlock {
+        std::size_t block = static_cast<std::size_t>(-1);
+        std::uint64_t revision = 0;
+        std::vector<qsizetype> starts;
+    };
+    class BlockBuilder;
 
     // The start of the piece after the one at `start`, -1 for the last.
     qsizetype NextPieceStart(qsizetype start) const;
     // The first piece whose cut a change at `position` may move.
     std::size_t FirstPieceToCut(qsizetype position) const;
+    std::size_t BlockAt(qsizetype position) const;
+    qsizetype BlockEnd(std::size_t block) const;
     // Cuts the pieces from `first` on again after a change that ended at
     // `syncFrom` (before it) and moved what follows by `shift`, until a cut
-    // meets an old one; fills the change's pieces.
-    void CutPieces(std::size_t first, qsizetype syncFrom, qsizetype shift, Change& change);
+    // meets an old one; `oldFirst` and `oldSync` are the starts of the pieces
+    // of the blocks holding `first` and `syncFrom` before the change. Fills
+    // the change's pieces and blocks.
+    void CutPieces(std::size_t first, qsizetype syncFrom, qsizetype shift, const std::vector<qsizetype>& oldFirst,
+                   const std::vector<qsizetype>& oldSync, Change& change);
     // Apply's work, without the check of what must hold after it.
     Change Replace(qsizetype position, qsizetype length, QByteArray bytes, Step step, bool describe);
     // Applies an edit of the history and turns it into its opposite.
@@ -123,7 +160,11 @@ private:
 
     GapBuffer bytes_;
     std::uint64_t revision_ = 1;
-    std::vector<qsizetype> pieceStarts_{0};
+    std::vector<Block> blocks_{Block{}};
+    std::size_t pieces_ = 1;
+    // The blocks cut last: the view asks about a few places at a time.
+    mutable std::array<CutBlock, 4> cut_;
+    mutable std::size_t nextCut_ = 0;
     qsizetype characters_ = 0;
     mutable CharacterMark mark_;
     EditHistory history_;
