@@ -1,14 +1,16 @@
-// The text box's document on its own, against plain models: random edits,
-// undos and redos of texts of every shape, after each of which the document
-// holds the model's bytes, counts the model's characters, and is cut into
-// the same pieces as a document given its text afresh; and each change it
-// reports, applied to the pieces before it, gives the pieces after it, which
-// is what the layouts rely on.
+// The text box's document and its height map on their own, against plain
+// models: random edits, undos and redos of texts of every shape, after each
+// of which the document holds the model's bytes, counts the model's
+// characters, and is cut into the same pieces as a document given its text
+// afresh; each change it reports, applied to the pieces before it, gives the
+// pieces after it, which is what the layouts rely on; and the height map
+// gives the rows of a list of every piece's rows, measured or estimated.
 #include <QRandomGenerator>
 #include <QtTest>
 
 #include <vector>
 
+#include "HeightMap.h"
 #include "TextDocument.h"
 
 using namespace lexitally;
@@ -86,6 +88,17 @@ private slots:
         TextDocument document;
         QByteArray model = RandomText(random, shape, size);
         document.Reset(model, false);
+        constexpr qsizetype PerRow = 30;
+        HeightMap heights(document);
+        heights.Reestimate(PerRow);
+        const auto estimate = [&](std::size_t piece) {
+            const qsizetype bytes = document.PieceEnd(piece) - document.PieceStart(piece);
+            return bytes <= 0 ? 1 : static_cast<int>(1 + (bytes - 1) / PerRow);
+        };
+        // Every piece's rows, and whether they were measured.
+        std::vector<std::pair<int, bool>> rows;
+        for (std::size_t i = 0; i < document.PieceCount(); ++i)
+            rows.emplace_back(estimate(i), false);
         std::vector<QByteArray> undone;  // texts to go back to
         std::vector<QByteArray> redone;
         for (int step = 0; step < 300; ++step) {
@@ -139,6 +152,41 @@ private slots:
             for (std::size_t i = change.firstPiece + change.removedPieces; i < before.size(); ++i)
                 followed.push_back(before[i] + shift);
             QVERIFY2(followed == after, qPrintable(QStringLiteral("step %1").arg(step)));
+
+            // The heights: the change's new pieces estimated, the others kept,
+            // and some measured now.
+            heights.Changed(change);
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(change.firstPiece),
+                       rows.begin() + static_cast<std::ptrdiff_t>(change.firstPiece + change.removedPieces));
+            for (std::size_t i = 0; i < change.insertedPieces; ++i)
+                rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(change.firstPiece + i),
+                            {estimate(change.firstPiece + i), false});
+            for (int measured = random.bounded(4); measured > 0; --measured) {
+                const std::size_t piece = random.bounded(static_cast<int>(rows.size()));
+                rows[piece] = {1 + random.bounded(5), true};
+                heights.SetMeasured(piece, rows[piece].first);
+            }
+            std::vector<std::int64_t> rowsAbove(rows.size() + 1, 0);
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                rowsAbove[i + 1] = rowsAbove[i] + rows[i].first;
+            QCOMPARE(heights.TotalRows(), rowsAbove.back());
+            for (int probe = 0; probe < 20; ++probe) {
+                const std::size_t piece = random.bounded(static_cast<int>(rows.size()));
+                QCOMPARE(heights.Rows(piece), rows[piece].first);
+                QCOMPARE(heights.Measured(piece), rows[piece].second);
+                QCOMPARE(heights.RowsBefore(piece), rowsAbove[piece]);
+                const std::int64_t row = random.bounded(static_cast<int>(rowsAbove.back()) + 3);
+                std::int64_t rowsBefore = -1;
+                const std::size_t at = heights.PieceAtRow(row, rowsBefore);
+                const std::size_t expected =
+                    row >= rowsAbove.back()
+                        ? rows.size() - 1
+                        : static_cast<std::size_t>(std::upper_bound(rowsAbove.begin(), rowsAbove.end(), row) -
+                                                   rowsAbove.begin()) -
+                              1;
+                QCOMPARE(at, expected);
+                QCOMPARE(rowsBefore, rowsAbove[expected]);
+            }
 
             // Pieces found by position, and their ends before line breaks.
             for (int probe = 0; probe < 20; ++probe) {

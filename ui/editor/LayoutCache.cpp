@@ -15,7 +15,7 @@ constexpr std::size_t KeptLayouts = 256;
 
 }  // namespace
 
-LayoutCache::LayoutCache(const TextDocument& document) : document_(document) { Relayout(); }
+LayoutCache::LayoutCache(const TextDocument& document) : document_(document), rows_(document) { Relayout(); }
 
 void LayoutCache::SetFont(const QFont& font)
 {
@@ -38,18 +38,7 @@ void LayoutCache::SetWidth(int width)
 void LayoutCache::Relayout()
 {
     layouts_.clear();
-    rows_.Reestimate(Estimates(0, document_.PieceCount()));
-}
-
-std::vector<int> LayoutCache::Estimates(std::size_t first, std::size_t count) const
-{
-    const qsizetype perRow = std::max(1, width_ / averageCharWidth_);
-    std::vector<int> rows(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const qsizetype bytes = document_.PieceEnd(first + i) - document_.PieceStart(first + i);
-        rows[i] = bytes <= 0 ? 1 : static_cast<int>(1 + (bytes - 1) / perRow);
-    }
-    return rows;
+    rows_.Reestimate(std::max(1, width_ / averageCharWidth_));
 }
 
 void LayoutCache::Changed(const TextDocument::Change& change)
@@ -70,7 +59,7 @@ void LayoutCache::Changed(const TextDocument::Change& change)
             kept.emplace(start + shift, std::move(entry));
     }
     layouts_ = std::move(kept);
-    rows_.Replace(change.firstPiece, change.removedPieces, Estimates(change.firstPiece, change.insertedPieces));
+    rows_.Changed(change);
 }
 
 const QTextLayout& LayoutCache::Layout(std::size_t piece)
@@ -78,6 +67,9 @@ const QTextLayout& LayoutCache::Layout(std::size_t piece)
     const qsizetype start = document_.PieceStart(piece);
     if (const auto found = layouts_.find(start); found != layouts_.end()) {
         found->second.used = ++uses_;
+        // Kept through a change that counted its piece's rows anew.
+        if (!rows_.Measured(piece))
+            rows_.SetMeasured(piece, std::max(found->second.layout->lineCount(), 1));
         return *found->second.layout;
     }
     auto layout = std::make_unique<QTextLayout>(document_.PieceText(piece), font_);

@@ -61,7 +61,6 @@ private:
     };
 
     void Relayout();
-    std::vector<int> Estimates(std::size_t first, std::size_t count) const;
     void Forget(std::size_t piece);
 
     const TextDocument& document_;

@@ -114,6 +114,19 @@ public:
     // The starts of the block's pieces, valid until the next change or the
     // next call.
     const std::vector<qsizetype>& BlockPieceStarts(std::size_t block) const;
+    // Calls `take` with the length of each of the block's pieces in turn,
+    // its line break left out.
+    template <typename Take>
+    void ForEachPieceLength(std::size_t block, Take take) const
+    {
+        const std::vector<qsizetype>& starts = BlockPieceStarts(block);
+        const qsizetype blockEnd = block + 1 < blocks_.size() ? blocks_[block + 1].start : Size();
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const qsizetype next = i + 1 < starts.size() ? starts[i + 1] : blockEnd;
+            const bool last = i + 1 == starts.size() && block + 1 == blocks_.size();
+            take((last || At(next - 1) != '\n' ? next : next - 2) - starts[i]);
+        }
+    }
 
     // The longest piece: a long line is laid out only around what is shown,
     // and wrapping a run without spaces costs the square of its length.
