@@ -11,8 +11,9 @@
 //
 // What a user waits for when typing into a large text, one text per process:
 //
-//   xvfb-run -a text_box_bench --keystrokes empty|lines-5mb|lines-50mb|short-lines-30m|short-lines-100m|paragraph-50mb
-//   bash bench/keystrokes.sh BUILD_DIR [TEXT...]     all of them, as one table
+//   xvfb-run -a text_box_bench --keystrokes
+//   empty|lines-5mb|lines-50mb|short-lines-30m|short-lines-100m|paragraph-5mb|paragraph-50mb bash bench/keystrokes.sh
+//   BUILD_DIR [TEXT...]     all of them, as one table
 //
 // The texts are made here, the same on every run: ordinary lines of words
 // (5 and 50 MB), 30 and 100 million lines of "a" (60 and 200 MB), and 50 MB
@@ -184,6 +185,8 @@ std::optional<QByteArray> MakeKeystrokeText(const QString& kind)
         return MakeWords(5'000'000, true);
     if (kind == QLatin1String("lines-50mb"))
         return MakeWords(50'000'000, true);
+    if (kind == QLatin1String("paragraph-5mb"))
+        return MakeWords(5'000'000, false);
     if (kind == QLatin1String("paragraph-50mb"))
         return MakeWords(50'000'000, false);
     if (kind == QLatin1String("short-lines-30m"))

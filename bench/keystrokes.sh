@@ -5,10 +5,11 @@
 #
 #   bash bench/keystrokes.sh BUILD_DIR [TEXT...]
 #
-# TEXT: lines-5mb lines-50mb short-lines-30m paragraph-50mb short-lines-100m
+# TEXT: lines-5mb lines-50mb short-lines-30m paragraph-5mb paragraph-50mb short-lines-100m
 # (the default: all, the largest last). The empty text and lines-5mb always
 # run too: the empty one's peak is taken off every peak, so that what is left
-# is the box's own, and lines-5mb is the baseline of the ratios.
+# is the box's own, and lines-5mb is the baseline of the ratios (paragraph-5mb
+# that of paragraph-50mb, when it runs: a text of the same kind at 5 MB).
 #
 # Per text and place (the start, the middle, the end of the text), the median
 # and the slowest of 31 keystrokes "x", Ctrl+Z after a keystroke and
@@ -22,7 +23,7 @@ bench="$1/bench/text_box_bench"
 shift
 [ -x "$bench" ] || { echo "No text_box_bench in $bench: build it first." >&2; exit 1; }
 texts=("$@")
-[ ${#texts[@]} -gt 0 ] || texts=(lines-5mb lines-50mb short-lines-30m paragraph-50mb short-lines-100m)
+[ ${#texts[@]} -gt 0 ] || texts=(lines-5mb lines-50mb short-lines-30m paragraph-5mb paragraph-50mb short-lines-100m)
 runs=(empty lines-5mb)
 for text in "${texts[@]}"; do
   [[ " ${runs[*]} " == *" $text "* ]] || runs+=("$text")
@@ -57,13 +58,14 @@ done | awk -F'\t' -v order="${runs[*]}" '
     split("start middle end", places, " ")
     split("keystroke ctrl+z backspace", actions, " ")
     base = "lines-5mb"
-    printf "Until repainted, ms: median and slowest of 31; x5mb = the same figure for %s at the same place (* past 2x)\n", base
+    printf "Until repainted, ms: median and slowest of 31; x5mb = the same figure for the text of its kind at 5 MB (lines-5mb, or paragraph-5mb for paragraph-50mb when it ran) at the same place (* past 2x)\n"
     printf "%-18s %-7s %-10s %9s %8s %9s %8s\n", "text", "place", "key", "median", "x5mb", "slowest", "x5mb"
     for (t = 2; t <= n; ++t)
       for (p = 1; p <= 3; ++p)
         for (a = 1; a <= 3; ++a) {
           k = texts[t] SUBSEP places[p] SUBSEP actions[a]
-          b = base SUBSEP places[p] SUBSEP actions[a]
+          kind = (texts[t] == "paragraph-50mb" && (("paragraph-5mb", places[p], actions[a]) in median)) ? "paragraph-5mb" : base
+          b = kind SUBSEP places[p] SUBSEP actions[a]
           printf "%-18s %-7s %-10s %9.1f %s %9.1f %s\n", texts[t], places[p], actions[a],
                  median[k], ratio(median[k], median[b]), slowest[k], ratio(slowest[k], slowest[b])
         }
