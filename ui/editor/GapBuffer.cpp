@@ -70,15 +70,16 @@ void GapBuffer::Replace(qsizetype position, qsizetype length, QByteArray bytes)
     gapEnd_ += length;
     const qsizetype inserted = bytes.size();
     if (gapEnd_ - gapStart_ < inserted) {
-        // A new buffer with the gap in its place: the text is copied once.
+        // Grown where it ends, which the allocator can often do without a
+        // copy (a large block is remapped); only what stands after the gap
+        // moves.
         const qsizetype size = Size();
-        const qsizetype gap = std::max(LeastGap, inserted + (size + inserted) / GapShare);
-        QByteArray grown(size + gap, Qt::Uninitialized);
-        std::memcpy(grown.data(), bytes_.constData(), static_cast<std::size_t>(gapStart_));
-        std::memcpy(grown.data() + gapStart_ + gap, bytes_.constData() + gapEnd_,
-                    static_cast<std::size_t>(bytes_.size() - gapEnd_));
-        bytes_ = std::move(grown);
-        gapEnd_ = gapStart_ + gap;
+        const qsizetype grow = std::max(LeastGap, inserted + (size + inserted) / GapShare) - (gapEnd_ - gapStart_);
+        const qsizetype after = bytes_.size() - gapEnd_;
+        bytes_.resize(bytes_.size() + grow);
+        char* data = bytes_.data();
+        std::memmove(data + gapEnd_ + grow, data + gapEnd_, static_cast<std::size_t>(after));
+        gapEnd_ += grow;
     }
     std::memcpy(bytes_.data() + gapStart_, bytes.constData(), static_cast<std::size_t>(inserted));
     gapStart_ += inserted;

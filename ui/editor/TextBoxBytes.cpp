@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Utf8Validator.h"
@@ -85,13 +86,50 @@ QByteArray TextBoxBytes::FromUtf16(QStringView text)
 
 qsizetype TextBoxBytes::Utf16Length(const char* bytes, qsizetype size)
 {
+    // Without a branch, so that the compiler takes many bytes a step: a
+    // paste of megabytes is counted as it is inserted.
     qsizetype units = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
-        if ((c & 0xC0) != 0x80)
-            units += c >= 0xF0 ? 2 : 1;
+        units += static_cast<qsizetype>((c & 0xC0) != 0x80) + static_cast<qsizetype>(c >= 0xF0);
     }
     return units;
+}
+
+namespace {
+
+// The sum of the eight bytes of `w`, each at most 8: by one multiplication,
+// as the baseline x86-64 has no population count instruction.
+inline qsizetype ByteSum(std::uint64_t w) { return static_cast<qsizetype>((w * 0x0101010101010101) >> 56); }
+
+}  // namespace
+
+qsizetype TextBoxBytes::Characters(const char* bytes, qsizetype size)
+{
+    // Eight bytes a step, each counted by its high bits: a byte that begins
+    // a character (not 10xxxxxx) is a unit, one of four bytes (11110xxx)
+    // another, and an LF takes its CR LF's second. A paste of megabytes is
+    // counted as it goes in.
+    constexpr std::uint64_t High = 0x8080808080808080;
+    constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7F;
+    constexpr std::uint64_t LineFeeds = 0x0A0A0A0A0A0A0A0A;
+    qsizetype characters = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes + i, sizeof w);
+        const std::uint64_t continuation = w & ~(w << 1) & High;
+        const std::uint64_t fourByteLead = w & (w << 1) & (w << 2) & (w << 3) & High;
+        const std::uint64_t x = w ^ LineFeeds;
+        const std::uint64_t lineFeed = ~(((x & Low7) + Low7) | x | Low7);
+        characters += 8 - ByteSum(continuation >> 7) + ByteSum(fourByteLead >> 7) - ByteSum((lineFeed & High) >> 7);
+    }
+    for (; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        characters += static_cast<qsizetype>((c & 0xC0) != 0x80) + static_cast<qsizetype>(c >= 0xF0) -
+                      static_cast<qsizetype>(c == '\n');
+    }
+    return characters;
 }
 
 }  // namespace lexitally

@@ -26,6 +26,9 @@ public:
     static QString ToUtf16(QByteArrayView utf8);
     // UTF-16 units of the UTF-8 `bytes`.
     static qsizetype Utf16Length(const char* bytes, qsizetype size);
+    // Characters of the box's `bytes` as a screen reader counts them: UTF-16
+    // units, a line break (CR LF) one.
+    static qsizetype Characters(const char* bytes, qsizetype size);
 };
 
 }  // namespace lexitally

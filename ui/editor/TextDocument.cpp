@@ -77,7 +77,10 @@ TextDocument::Change TextDocument::Replace(qsizetype position, qsizetype length,
     if (step != Step::Unrecorded)
         history_.Record(position, bytes.size(), bytes_.Copy(position, position + length), step == Step::Typing);
 
-    const qsizetype removedCharacters = Characters(position, position + length);
+    // The count is kept at the cost of the change while a screen reader is
+    // told of changes, and counted again when next asked for otherwise: a
+    // paste of megabytes is not counted for nobody.
+    const qsizetype removedCharacters = describe && characters_ >= 0 ? Characters(position, position + length) : 0;
     // Pieces before the change stay; from the first whose cut the change may
     // move the text is cut again until a cut meets an old piece start past
     // the change. The old cut is read before the bytes change.
@@ -86,10 +89,12 @@ TextDocument::Change TextDocument::Replace(qsizetype position, qsizetype length,
     const std::vector<qsizetype> oldSync = BlockPieceStarts(BlockAt(position + length));
     bytes_.Replace(position, length, std::move(bytes));
     ++revision_;
-    characters_ += Characters(position, position + change.inserted) - removedCharacters;
+    characters_ = describe && characters_ >= 0
+                      ? characters_ + Characters(position, position + change.inserted) - removedCharacters
+                      : -1;
     if (mark_.position > position)
         mark_ = {};
-    CutPieces(first, position + length, change.inserted - length, oldFirst, oldSync, change);
+    CutPieces(first, position, position + length, change.inserted - length, oldFirst, oldSync, change);
     return change;
 }
 
@@ -120,17 +125,16 @@ TextDocument::Change TextDocument::Reverse(EditHistory::Edit& edit, bool describ
 
 qsizetype TextDocument::Characters(qsizetype from, qsizetype to) const
 {
-    const auto runs = bytes_.Runs(from, to);
-    const auto lineBreaks = std::count(runs.first.begin(), runs.first.end(), '\n') +
-                            std::count(runs.second.begin(), runs.second.end(), '\n');
-    return Utf16LengthOf(runs) - lineBreaks;
+    const auto [first, second] = bytes_.Runs(from, to);
+    return TextBoxBytes::Characters(first.data(), static_cast<qsizetype>(first.size())) +
+           TextBoxBytes::Characters(second.data(), static_cast<qsizetype>(second.size()));
 }
 
 qsizetype TextDocument::CharacterOffset(qsizetype position) const
 {
     position = std::clamp<qsizetype>(position, 0, Size());
     if (position == Size())
-        return characters_;
+        return CharacterCount();
     const CharacterMark mark = position < mark_.position - position ? CharacterMark() : mark_;
     const qsizetype offset = position >= mark.position ? mark.offset + Characters(mark.position, position)
                                                        : mark.offset - Characters(position, mark.position);
@@ -255,11 +259,10 @@ qsizetype TextDocument::NextPieceStart(qsizetype start) const
         return -1;  // the last piece
     // A long line: cut after its last space or tab within reach, as wrapping
     // would, or else between two characters.
-    for (qsizetype i = MaxPieceBytes - 1; i > 0; --i) {
-        const char c = At(start + i);
-        if (c == ' ' || c == '\t')
-            return start + i + 1;
-    }
+    const qsizetype space = std::max(bytes_.LastIndexOf(' ', start + 1, start + MaxPieceBytes),
+                                     bytes_.LastIndexOf('\t', start + 1, start + MaxPieceBytes));
+    if (space >= 0)
+        return space + 1;
     qsizetype cut = MaxPieceBytes;
     while (cut > 1 && TextBoxBytes::IsContinuation(At(start + cut)))
         --cut;
@@ -300,7 +303,7 @@ private:
     std::size_t count_ = 0;
 };
 
-void TextDocument::CutPieces(std::size_t first, qsizetype syncFrom, qsizetype shift,
+void TextDocument::CutPieces(std::size_t first, qsizetype position, qsizetype syncFrom, qsizetype shift,
                              const std::vector<qsizetype>& oldFirst, const std::vector<qsizetype>& oldSync,
                              Change& change)
 {
@@ -322,12 +325,20 @@ void TextDocument::CutPieces(std::size_t first, qsizetype syncFrom, qsizetype sh
     for (std::size_t i = 0; i < first - blocks_[firstBlock].firstPiece; ++i)
         builder.Add(oldFirst[i]);
     std::size_t inserted = 0;
+    // The pieces cut anew that end before the change where they ended: they
+    // are as they were, and the change leaves them out.
+    std::size_t unchanged = 0;
+    bool leading = true;
     for (qsizetype start = oldFirst[first - blocks_[firstBlock].firstPiece];;) {
         builder.Add(start);
         ++inserted;
         start = NextPieceStart(start);
         if (start < 0)
             break;
+        const std::size_t old = first - blocks_[firstBlock].firstPiece + inserted;
+        leading = leading && start <= position && old < oldFirst.size() && oldFirst[old] == start;
+        if (leading)
+            ++unchanged;
         while (candidate < oldSync.size() && oldSync[candidate] + shift < start)
             ++candidate;
         if (candidate < oldSync.size() && oldSync[candidate] + shift == start) {
@@ -349,9 +360,9 @@ void TextDocument::CutPieces(std::size_t first, qsizetype syncFrom, qsizetype sh
             }
         }
     }
-    change.firstPiece = first;
-    change.removedPieces = kept - first;
-    change.insertedPieces = inserted;
+    change.firstPiece = first + unchanged;
+    change.removedPieces = kept - first - unchanged;
+    change.insertedPieces = inserted - unchanged;
     change.firstBlock = firstBlock;
     change.removedBlocks = keptBlock - firstBlock;
     change.insertedBlocks = built.size();
@@ -391,7 +402,7 @@ void TextDocument::CheckInvariants() const
     }
     for (qsizetype lf = bytes_.IndexOf('\n', 0, size); lf >= 0; lf = bytes_.IndexOf('\n', lf + 1, size))
         assert(std::binary_search(starts.begin(), starts.end(), lf + 1));
-    assert(characters_ == Characters(0, size));
+    assert(characters_ < 0 || characters_ == Characters(0, size));
     assert(history_.FitsWithin(size));
 #endif
 }

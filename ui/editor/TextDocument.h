@@ -88,7 +88,12 @@ public:
     // an end of the text when that is nearer: a screen reader asks about
     // places near each other.
     qsizetype Characters(qsizetype from, qsizetype to) const;
-    qsizetype CharacterCount() const { return characters_; }
+    qsizetype CharacterCount() const
+    {
+        if (characters_ < 0)
+            characters_ = Characters(0, Size());
+        return characters_;
+    }
     qsizetype CharacterOffset(qsizetype position) const;
     qsizetype PositionOfCharacter(qsizetype offset) const;
 
@@ -158,13 +163,13 @@ private:
     std::size_t FirstPieceToCut(qsizetype position) const;
     std::size_t BlockAt(qsizetype position) const;
     qsizetype BlockEnd(std::size_t block) const;
-    // Cuts the pieces from `first` on again after a change that ended at
-    // `syncFrom` (before it) and moved what follows by `shift`, until a cut
-    // meets an old one; `oldFirst` and `oldSync` are the starts of the pieces
-    // of the blocks holding `first` and `syncFrom` before the change. Fills
-    // the change's pieces and blocks.
-    void CutPieces(std::size_t first, qsizetype syncFrom, qsizetype shift, const std::vector<qsizetype>& oldFirst,
-                   const std::vector<qsizetype>& oldSync, Change& change);
+    // Cuts the pieces from `first` on again after a change at `position`
+    // that ended at `syncFrom` (before it) and moved what follows by `shift`,
+    // until a cut meets an old one; `oldFirst` and `oldSync` are the starts
+    // of the pieces of the blocks holding `first` and `syncFrom` before the
+    // change. Fills the change's pieces and blocks.
+    void CutPieces(std::size_t first, qsizetype position, qsizetype syncFrom, qsizetype shift,
+                   const std::vector<qsizetype>& oldFirst, const std::vector<qsizetype>& oldSync, Change& change);
     // Apply's work, without the check of what must hold after it.
     Change Replace(qsizetype position, qsizetype length, QByteArray bytes, Step step, bool describe);
     // Applies an edit of the history and turns it into its opposite.
@@ -178,7 +183,8 @@ private:
     // The blocks cut last: the view asks about a few places at a time.
     mutable std::array<CutBlock, 4> cut_;
     mutable std::size_t nextCut_ = 0;
-    qsizetype characters_ = 0;
+    // The text's characters, -1 while not counted.
+    mutable qsizetype characters_ = 0;
     mutable CharacterMark mark_;
     EditHistory history_;
 };
