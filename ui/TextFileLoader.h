@@ -6,7 +6,6 @@
 #include <QShortcut>
 #include <QStringList>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "SystemMemory.h"
+#include "TextFileReader.h"
 
 class QWidget;
 
@@ -21,7 +21,8 @@ namespace lexitally {
 
 // Reads the text files dropped on a text box on a thread of its own, so that
 // the window goes on answering however large or slow they are, and hands
-// their text on as UTF-8.
+// their text on as UTF-8. The reading is TextFileReader's, by the window's
+// rules:
 //
 // Only regular files are read: a folder, a named pipe, a device or a socket
 // is refused before a byte is read (a named pipe is opened without waiting
@@ -60,7 +61,7 @@ public:
     bool Loading() const { return loading_; }
     // The bytes the load under way, or the last one, has read from its files
     // so far: how early a file was refused, for the tests.
-    std::uint64_t BytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
+    std::uint64_t BytesRead() const { return control_ ? control_->bytesRead.load(std::memory_order_relaxed) : 0; }
 
 signals:
     void Loaded(const QByteArray& utf8);
@@ -74,8 +75,8 @@ private:
     bool loading_ = false;
     // Which load a result belongs to: one cancelled may still have posted its own.
     std::uint64_t generation_ = 0;
-    std::shared_ptr<std::atomic<bool>> cancelled_;
-    std::atomic<std::uint64_t> bytesRead_ = 0;  // written by the worker only
+    // Shared with the worker of the load under way, or of the last one.
+    std::shared_ptr<TextFileReader::Control> control_;
     std::jthread worker_;
 };
 
