@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Application.h"
 #include "TextDecoding.h"
 #include "TextFileReader.h"
 
@@ -80,9 +81,7 @@ void TextFileLoader::Load(const QStringList& paths)
                 if (generation != generation_ || !loading_)
                     return;
                 Finished();
-                if (failure)
-                    std::rethrow_exception(failure);
-                emit Loaded(*text);
+                Deliver(failure, *text);
             },
             Qt::QueuedConnection);
     });
@@ -96,6 +95,27 @@ void TextFileLoader::Cancel()
         worker_.join();
     if (loading_)
         Finished();
+}
+
+void TextFileLoader::Deliver(const std::exception_ptr& failure, const QByteArray& text)
+{
+    const auto deliver = [&] {
+        if (failure)
+            std::rethrow_exception(failure);
+        emit Loaded(text);
+    };
+    // Reported here, in the queued call, which no failure may leave through
+    // Qt; the failure box is the application's.
+    if (Application* application = Application::Instance()) {
+        application->ReportFailuresOf(deliver);
+        return;
+    }
+    // A text box tested without the application has no failure box.
+    try {
+        deliver();
+    } catch (const std::exception& unreported) {
+        qCritical("lexitally: a dropped file was not loaded: %s", unreported.what());
+    }
 }
 
 void TextFileLoader::Finished()

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,8 +55,8 @@ public:
     // Starts reading `paths`, one after another. Either Loaded comes with
     // their text, joined as lexitally-rank joins its files (a line break,
     // CR LF, between two), or the failure of the first that cannot be read is
-    // thrown into the event loop, where the application reports it; nothing
-    // comes after Cancel.
+    // reported in the failure box (Application::ReportFailuresOf), as is a
+    // failure of Loaded's receivers; nothing comes after Cancel.
     void Load(const QStringList& paths);
     void Cancel();
     bool Loading() const { return loading_; }
@@ -67,6 +68,8 @@ signals:
     void Loaded(const QByteArray& utf8);
 
 private:
+    // Back on the window's thread: the text, or the failure of the load.
+    void Deliver(const std::exception_ptr& failure, const QByteArray& text);
     void Finished();
 
     QPointer<QWidget> watched_;
