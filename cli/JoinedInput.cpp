@@ -1,21 +1,15 @@
 #include "JoinedInput.h"
 
-#include <algorithm>
-#include <cerrno>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Exception.h"
 #include "FileAccessError.h"
 #include "FileFailure.h"
 #include "ShellQuoting.h"
 
 namespace lexitally::cli {
 namespace {
-
-// Between two files, as the text box separates lines.
-constexpr std::string_view LineBreak = "\r\n";
 
 constexpr std::string_view StandardInputName = "standard input";
 
@@ -36,16 +30,11 @@ std::size_t ExpectedSizeOf(const std::string& name)
     return static_cast<std::size_t>(status.st_size);
 }
 
-[[noreturn]] void Fail(const std::string& shownName, int error)
-{
-    throw FileAccessError(shownName, SystemFailureText(error));
-}
-
 }  // namespace
 
 std::size_t JoinedInput::ExpectedSize(const std::vector<std::string>& names)
 {
-    std::size_t expected = names.empty() ? 0 : (names.size() - 1) * LineBreak.size();
+    std::size_t expected = names.empty() ? 0 : (names.size() - 1) * TextFileReader::LineBreak.size();
     for (const std::string& name : names)
         expected += ExpectedSizeOf(name);
     return expected;
@@ -67,50 +56,22 @@ bool JoinedInput::ReadsStandardInput(const std::string& name)
 
 void JoinedInput::Read(const std::vector<std::string>& names, const Take& take, const FileEnded& fileEnded)
 {
-    if (!block_)
-        block_ = std::make_unique_for_overwrite<char[]>(BlockSize);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) {
-            if (fileEnded)
-                fileEnded();
-            take(LineBreak);
-        }
-        const std::string& name = names[i];
-        const std::string shownName = ShownName(name);
-        if (IsStandardInput(name)) {
-            ReadFrom(STDIN_FILENO, shownName, take);
-            continue;
-        }
-        const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0)
-            Fail(shownName, errno);
-        try {
-            ReadFrom(fd, shownName, take);
-        } catch (...) {
-            close(fd);
-            throw;
-        }
-        close(fd);
+    std::vector<TextFileReader::Source> sources;
+    sources.reserve(names.size());
+    for (const std::string& name : names)
+        sources.push_back({.path = name, .shownName = ShownName(name), .standardInput = IsStandardInput(name)});
+    const auto fileRead = [&](std::size_t index, const TextDecoding& decoding) {
+        if (report_)
+            report_(sources[index].shownName, decoding);
+        if (fileEnded && index + 1 < sources.size())
+            fileEnded();
+    };
+    try {
+        reader_.Read(sources, take, fileRead);
+    } catch (const FileReadError& failure) {
+        // The system's own words, after the name the user gave.
+        throw FileAccessError(failure.ShownName(), SystemFailureText(failure.Error().value()));
     }
-}
-
-void JoinedInput::ReadFrom(int fd, const std::string& shownName, const Take& take)
-{
-    TextDecoding decoding(rule_);
-    for (;;) {
-        const ssize_t got = read(fd, block_.get(), BlockSize);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(shownName, errno);
-        }
-        if (got == 0)
-            break;
-        decoding.Add(std::string_view(block_.get(), static_cast<std::size_t>(got)), take);
-    }
-    decoding.Finish(take);
-    if (report_)
-        report_(shownName, decoding);
 }
 
 }  // namespace lexitally::cli

@@ -2,12 +2,12 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "TextDecoding.h"
+#include "TextFileReader.h"
 
 namespace lexitally::cli {
 
@@ -18,7 +18,10 @@ namespace lexitally::cli {
 // UTF-16 or UTF-32.
 //
 // The text is handed on in pieces as it is read, never held whole: the
-// memory it takes is one block, whatever the size of the files.
+// memory it takes is one block, whatever the size of the files. The files
+// are read as the text box reads those dropped on it (TextFileReader), but
+// whatever the system reads is taken, as a command reads its files: "-",
+// pipes, devices, a named pipe once its writer comes.
 class JoinedInput {
 public:
     using Take = std::function<void(std::string_view piece)>;
@@ -27,7 +30,9 @@ public:
     using Report = std::function<void(const std::string& shownName, const TextDecoding& decoding)>;
 
     explicit JoinedInput(TextDecoding::Rule rule = {}, Report report = {})
-        : rule_(std::move(rule)), report_(std::move(report))
+        : reader_(
+              {.decoding = std::move(rule), .accepted = TextFileReader::Accepted::Readable, .blockSize = BlockSize}),
+          report_(std::move(report))
     {}
     using FileEnded = std::function<void()>;
 
@@ -53,11 +58,8 @@ public:
     static constexpr std::size_t BlockSize = 128 * 1024;
 
 private:
-    void ReadFrom(int fd, const std::string& shownName, const Take& take);
-
-    TextDecoding::Rule rule_;
+    TextFileReader reader_;
     Report report_;
-    std::unique_ptr<char[]> block_;
 };
 
 }  // namespace lexitally::cli

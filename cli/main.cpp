@@ -58,8 +58,6 @@ constexpr std::size_t MaxStopWordBytes = 64 * 1024 * 1024;
 // no locale, and all of it would bury the message.
 constexpr std::size_t ShownValueBytes = 64;
 constexpr std::string_view DetectEncoding = "auto";
-// When the detector cannot tell: the code page most legacy texts are in.
-constexpr std::string_view FallbackEncoding = "windows-1252";
 
 constexpr std::string_view HelpText =
     "Usage: lexitally-rank [OPTION]... [FILE]...\n"
@@ -231,7 +229,7 @@ std::unique_ptr<Collator> ChooseCollator(const std::optional<std::string>& local
 TextDecoding::Rule ChooseDecoding(const std::optional<std::string>& encoding)
 {
     if (encoding == DetectEncoding)
-        return {TextDecoding::Rule::Kind::Detected, std::string(FallbackEncoding)};
+        return TextDecoding::Rule::Detect();
     if (!encoding)
         return {};
     if (!TextDecoder::IsKnownEncoding(*encoding))

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <utility>
 
 namespace lexitally {
 
@@ -32,6 +34,23 @@ public:
 
 private:
     FileErrorCode code_;
+};
+
+// A file to read that could not be opened or read. what() is the failure
+// box's text for it, as a FileError's ("Access denied", "File not found");
+// the command line words it its own way, from the file's name as the user
+// sees it and the system's error.
+class FileReadError : public Exception {
+public:
+    FileReadError(const std::string& message, std::string shownName, std::error_code error)
+        : Exception(message), shownName_(std::move(shownName)), error_(error)
+    {}
+    const std::string& ShownName() const noexcept { return shownName_; }
+    std::error_code Error() const noexcept { return error_; }
+
+private:
+    std::string shownName_;
+    std::error_code error_;
 };
 
 // Memory is exhausted.

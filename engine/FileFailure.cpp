@@ -6,8 +6,6 @@
 #include <iterator>
 #include <string_view>
 
-#include <sys/stat.h>
-
 #include "Exception.h"
 
 namespace lexitally {
@@ -44,6 +42,18 @@ constexpr FileFailureKind FileFailures[] = {
     {EIO, FileErrorCode::DiskFull, DiskFull},                     // the medium failed
 };
 
+constexpr std::string_view FileNotFound = "File not found";
+
+// The kind of failure `error` is, or none.
+const FileFailureKind* KnownFailure(int error)
+{
+    for (const FileFailureKind& kind : FileFailures) {
+        if (kind.error == error)
+            return &kind;
+    }
+    return nullptr;
+}
+
 // The text of a failure with no code of its own: the error number in at
 // least three digits.
 std::string UnknownFileFailureText(int error)
@@ -76,24 +86,35 @@ std::string ShownSize(std::uint64_t bytes)
 
 void RaiseFileFailure(int error)
 {
-    for (const FileFailureKind& kind : FileFailures) {
-        if (kind.error == error)
-            throw FileError(kind.code, std::string(kind.text));
-    }
+    if (const FileFailureKind* kind = KnownFailure(error))
+        throw FileError(kind->code, std::string(kind->text));
     throw Exception(UnknownFileFailureText(error));
 }
 
 void RaiseWriteFailure() { throw FileError(FileErrorCode::DiskFull, std::string(DiskFull)); }
 
-void RaiseFileNotFound() { throw FileError(FileErrorCode::FileNotFound, "File not found"); }
-
-void RaiseNotATextFile(const std::string& shownName, mode_t mode)
+void RaiseReadFailure(const std::string& shownName, std::error_code error)
 {
-    const char* kind = S_ISDIR(mode)    ? "a folder"
-                       : S_ISFIFO(mode) ? "a named pipe"
-                       : S_ISSOCK(mode) ? "a socket"
-                                        : "a device";
-    throw Exception(shownName + " is " + kind + ", not a text file");
+    // The error numbers of the table, on a system whose codes are others.
+    const std::error_condition condition = error.default_error_condition();
+    const int number = condition.category() == std::generic_category() ? condition.value() : error.value();
+    std::string text;
+    if (number == ENOENT)
+        text = FileNotFound;
+    else if (const FileFailureKind* kind = KnownFailure(number))
+        text = kind->text;
+    else
+        text = UnknownFileFailureText(number);
+    throw FileReadError(text, shownName, error);
+}
+
+void RaiseNotATextFile(const std::string& shownName, FileKind kind)
+{
+    const char* shownKind = kind == FileKind::Folder      ? "a folder"
+                            : kind == FileKind::NamedPipe ? "a named pipe"
+                            : kind == FileKind::Socket    ? "a socket"
+                                                          : "a device";
+    throw Exception(shownName + " is " + shownKind + ", not a text file");
 }
 
 void RaiseNoText(const std::string& shownName) { throw Exception(shownName + " holds no text"); }

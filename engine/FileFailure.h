@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <system_error>
 
-#include <sys/types.h>
+#include "FileKind.h"
 
 // The texts that tell the user why a file could not be read or written, in
 // the window's boxes and on the command line's standard error.
@@ -22,12 +23,15 @@ namespace lexitally {
 // whatever the system reported, since the data did not reach the disk.
 [[noreturn]] void RaiseWriteFailure();
 
-// A file to read that does not exist: "File not found".
-[[noreturn]] void RaiseFileNotFound();
+// A file to read that could not be opened or read, as FileReadError: with
+// the text the writer's failures have ("Access denied", ...), but "File not
+// found" for a file that does not exist; `shownName` is the file's name as
+// the user sees it.
+[[noreturn]] void RaiseReadFailure(const std::string& shownName, std::error_code error);
 
-// A file to read that is a folder, named pipe, socket or device (`mode` as
-// stat gives it); `shownName` is the file's name as the user sees it.
-[[noreturn]] void RaiseNotATextFile(const std::string& shownName, mode_t mode);
+// A file to read that is a folder, named pipe, socket or device;
+// `shownName` is the file's name as the user sees it.
+[[noreturn]] void RaiseNotATextFile(const std::string& shownName, FileKind kind);
 
 // A file to read whose bytes are no text (empty, or a program, an image).
 [[noreturn]] void RaiseNoText(const std::string& shownName);

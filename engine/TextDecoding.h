@@ -31,6 +31,11 @@ public:
         enum class Kind { Utf8Bytes, Named, Detected } kind = Kind::Utf8Bytes;
         // The encoding's name (Named), or the fallback (Detected).
         std::string encoding;
+
+        // The encoding detected, else the code page most legacy texts are
+        // in: how lexitally-rank --encoding=auto and the text box read a
+        // file, so that both rank the same words of it.
+        static Rule Detect() { return {Kind::Detected, "windows-1252"}; }
     };
 
     explicit TextDecoding(Rule rule);

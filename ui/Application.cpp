@@ -1,25 +1,19 @@
 #include "Application.h"
 
 #include <cstdlib>
-#include <new>
 #include <string>
 
 namespace lexitally {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
+Application* Application::Instance() { return qobject_cast<Application*>(QCoreApplication::instance()); }
+
 bool Application::notify(QObject* receiver, QEvent* event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const Exception& failure) {
-        ReportFailure(failure);
-    } catch (const std::bad_alloc&) {
-        ReportFailure(outOfMemory_);
-    } catch (const std::exception& failure) {
-        ReportFailure(Exception(failure.what()));
-    }
-    return false;
+    bool delivered = false;
+    ReportFailuresOf([&] { delivered = QApplication::notify(receiver, event); });
+    return delivered;
 }
 
 QString Application::FailureText(const Exception& failure)

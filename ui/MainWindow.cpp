@@ -238,45 +238,72 @@ void MainWindow::closeEvent(QCloseEvent* event)
     exit();
 }
 
+// Each command reports its own failure, where it ran: the failure box comes
+// once the command has been abandoned and its guards have undone what they
+// keep, as for a failure that notify catches; but the failure never leaves
+// the slot through Qt's signals, which take that for undefined behaviour.
+
 void MainWindow::clearText()
 {
-    textBox_->clear();
-    SetWordCountCaption(QString());
+    application_.ReportFailuresOf([&] {
+        textBox_->clear();
+        SetWordCountCaption(QString());
+    });
 }
 
-void MainWindow::save() { SaveCommand(table_, this, dialogs_, application_.Boxes()).Run(); }
+void MainWindow::save()
+{
+    application_.ReportFailuresOf([&] { SaveCommand(table_, this, dialogs_, application_.Boxes()).Run(); });
+}
 
 void MainWindow::rank()
 {
-    if (run_.Busy())
-        return;
-    // Disabling "Rank!" moves the focus on to the next control; it goes back
-    // when the run ends, unless the user has put it elsewhere meanwhile.
-    const bool rankHadFocus = focusWidget() == rankButton_;
-    SetRankEnabled(false);
-    const QPointer<QWidget> focusDuringRun = focusWidget();
-    const auto reenable = qScopeGuard([&] {
-        SetRankEnabled(true);
-        if (rankHadFocus && focusWidget() == focusDuringRun)
-            rankButton_->setFocus(Qt::OtherFocusReason);
+    application_.ReportFailuresOf([&] {
+        if (run_.Busy())
+            return;
+        // Disabling "Rank!" moves the focus on to the next control; it goes
+        // back when the run ends, unless the user has put it elsewhere
+        // meanwhile.
+        const bool rankHadFocus = focusWidget() == rankButton_;
+        SetRankEnabled(false);
+        const QPointer<QWidget> focusDuringRun = focusWidget();
+        const auto reenable = qScopeGuard([&] {
+            SetRankEnabled(true);
+            if (rankHadFocus && focusWidget() == focusDuringRun)
+                rankButton_->setFocus(Qt::OtherFocusReason);
+        });
+        run_.Run();
     });
-    run_.Run();
 }
 
 void MainWindow::clearResults()
 {
-    model_->TableWillChange();
-    table_.EmptyAll();
-    model_->TableChanged();
+    application_.ReportFailuresOf([&] {
+        model_->TableWillChange();
+        table_.EmptyAll();
+        model_->TableChanged();
+    });
 }
 
-void MainWindow::cancelRun() { run_.RequestCancel(); }
+void MainWindow::cancelRun()
+{
+    application_.ReportFailuresOf([&] { run_.RequestCancel(); });
+}
 
-void MainWindow::exit() { application_.Terminate(); }
+void MainWindow::exit()
+{
+    application_.ReportFailuresOf([&] { application_.Terminate(); });
+}
 
-void MainWindow::showHelp() { help_.ShowAndRaise(); }
+void MainWindow::showHelp()
+{
+    application_.ReportFailuresOf([&] { help_.ShowAndRaise(); });
+}
 
-void MainWindow::showAbout() { about_.ShowAndRaise(); }
+void MainWindow::showAbout()
+{
+    application_.ReportFailuresOf([&] { about_.ShowAndRaise(); });
+}
 
 void MainWindow::SetRankEnabled(bool enabled)
 {

@@ -6,14 +6,15 @@
 #include <QShortcut>
 #include <QStringList>
 
-#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 
 #include "SystemMemory.h"
+#include "TextFileReader.h"
 
 class QWidget;
 
@@ -21,7 +22,8 @@ namespace lexitally {
 
 // Reads the text files dropped on a text box on a thread of its own, so that
 // the window goes on answering however large or slow they are, and hands
-// their text on as UTF-8.
+// their text on as UTF-8. The reading is TextFileReader's, by the window's
+// rules:
 //
 // Only regular files are read: a folder, a named pipe, a device or a socket
 // is refused before a byte is read (a named pipe is opened without waiting
@@ -53,19 +55,21 @@ public:
     // Starts reading `paths`, one after another. Either Loaded comes with
     // their text, joined as lexitally-rank joins its files (a line break,
     // CR LF, between two), or the failure of the first that cannot be read is
-    // thrown into the event loop, where the application reports it; nothing
-    // comes after Cancel.
+    // reported in the failure box (Application::ReportFailuresOf), as is a
+    // failure of Loaded's receivers; nothing comes after Cancel.
     void Load(const QStringList& paths);
     void Cancel();
     bool Loading() const { return loading_; }
     // The bytes the load under way, or the last one, has read from its files
     // so far: how early a file was refused, for the tests.
-    std::uint64_t BytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
+    std::uint64_t BytesRead() const { return control_ ? control_->bytesRead.load(std::memory_order_relaxed) : 0; }
 
 signals:
     void Loaded(const QByteArray& utf8);
 
 private:
+    // Back on the window's thread: the text, or the failure of the load.
+    void Deliver(const std::exception_ptr& failure, const QByteArray& text);
     void Finished();
 
     QPointer<QWidget> watched_;
@@ -74,8 +78,8 @@ private:
     bool loading_ = false;
     // Which load a result belongs to: one cancelled may still have posted its own.
     std::uint64_t generation_ = 0;
-    std::shared_ptr<std::atomic<bool>> cancelled_;
-    std::atomic<std::uint64_t> bytesRead_ = 0;  // written by the worker only
+    // Shared with the worker of the load under way, or of the last one.
+    std::shared_ptr<TextFileReader::Control> control_;
     std::jthread worker_;
 };
 

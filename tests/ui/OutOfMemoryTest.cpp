@@ -146,8 +146,10 @@ static int runChild(int argc, char** argv, const QString& kind, rlim_t room)
         out.flush();
         PartOf<QAction>(main, "exitAction")->trigger();
     };
+    bool reported = false;
     TheApplication().Boxes().PlayNext([&](QMessageBox& box) {
         setrlimit(RLIMIT_AS, &unlimited);
+        reported = true;
         out << "box: " << box.text() << "\n";
         for (QAbstractButton* button : box.buttons())
             if (button->text() == QLatin1String("&OK"))
@@ -160,6 +162,9 @@ static int runChild(int argc, char** argv, const QString& kind, rlim_t room)
         setrlimit(RLIMIT_AS, &limit);
         PartOf<QPushButton>(main, "rankButton")->click();
         setrlimit(RLIMIT_AS, &unlimited);
+        // Rank! reports its failure itself and returns.
+        if (reported)
+            return;
         out << "ranked without running out of memory\n";
         rankAgainAndExit();
     });
