@@ -24,6 +24,7 @@
 #include <cstring>
 #include <utility>
 
+#include "Application.h"
 #include "TextBoxAccessible.h"
 #include "TextBoxBytes.h"
 #include "TextFileLoader.h"
@@ -60,7 +61,14 @@ bool OnlyRemoteFiles(const QMimeData& source) { return source.hasUrls() && Local
 
 TextBox::TextBox(QWidget* parent) : QAbstractScrollArea(parent), layouts_(doc_), loader_(new TextFileLoader(this))
 {
-    connect(loader_, &TextFileLoader::Loaded, this, [this](const QByteArray& utf8) { InsertUtf8(utf8); });
+    connect(loader_, &TextFileLoader::Loaded, this, [this](const QByteArray& utf8) {
+        // No failure may leave a slot through Qt: a text too large for the
+        // memory left is reported here.
+        if (Application* application = Application::Instance())
+            application->ReportFailuresOf([&] { InsertUtf8(utf8); });
+        else
+            InsertUtf8(utf8);
+    });
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
