@@ -16,6 +16,7 @@
 
 class QMimeData;
 class QTextLayout;
+class TextBoxTest;
 
 namespace lexitally {
 
@@ -108,6 +109,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
     // The selected text as a drag of it carries it, marked as this box's.
     QMimeData* SelectionData() const;
+    // Its test drops the box's own drag on it and takes the drag's data from
+    // here: headless, Qt ends a drag at once, with nothing dropped.
+    friend class ::TextBoxTest;
 
 private:
     // A byte position and its offset as a screen reader counts characters.
