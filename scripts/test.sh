@@ -3,10 +3,13 @@
 #  0. the layout of the C++ sources (.clang-format); every build below treats
 #     a compiler warning as an error;
 #  1. the program and its tests, in ./build;
-#  2. the engine, its tests and lexitally-rank again with AddressSanitizer,
-#     UndefinedBehaviorSanitizer (clang) and the asserts on, in ./build-asan,
-#     where any leak, undefined behaviour or failed assert fails; with them
-#     the fuzz targets, each fuzzed for LEXITALLY_FUZZ_SECONDS (default 60);
+#  2. the program and its tests again (but the huge inputs and the package)
+#     with AddressSanitizer, UndefinedBehaviorSanitizer (clang) and the
+#     asserts on, in ./build-asan, where any leak, undefined behaviour or
+#     failed assert fails: the engine, lexitally-rank, the windows and their
+#     Qt Test suites (headless), the long session of the main window among
+#     them; with them the fuzz targets, each fuzzed for
+#     LEXITALLY_FUZZ_SECONDS (default 60);
 #  3. the Debian package, built by scripts/package.sh in ./build-package and
 #     checked (contents, control fields, lintian);
 #  4. the long tests in ./build: huge and hostile inputs, and a long session
@@ -35,7 +38,7 @@ fi
 started=$SECONDS
 # Without NDEBUG, so that the engine's asserts check what its callers promise.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DLEXITALLY_WERROR=ON -DLEXITALLY_GUI=OFF -DLEXITALLY_BENCH=OFF -DLEXITALLY_FUZZ=ON \
+  -DLEXITALLY_WERROR=ON -DLEXITALLY_GUI=ON -DLEXITALLY_BENCH=OFF -DLEXITALLY_FUZZ=ON \
   -DLEXITALLY_FUZZ_SECONDS="${LEXITALLY_FUZZ_SECONDS:-60}" \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g"
@@ -45,8 +48,10 @@ echo "== sanitizer build: $((SECONDS - started)) s"
 started=$SECONDS
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Leaks in system libraries under Qt, none of ours: see the file.
+export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
 rm -f build-asan/fuzz-summary.txt
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'huge|soak'
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'huge|package'
 cat build-asan/fuzz-summary.txt
 echo "== sanitizer tests and fuzzing: $((SECONDS - started)) s"
 

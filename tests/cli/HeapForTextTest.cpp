@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "HeapForText.h"
+#include "Sanitizers.h"
 
 namespace {
 
@@ -26,15 +27,6 @@ using lexitally::cli::PrepareHeapForText;
 constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
 constexpr std::size_t Kib = 1024;
 constexpr std::size_t Mib = 1024 * Kib;
-
-// GCC says so by a macro, Clang by __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SanitizersOwnTheHeap = true;
-#elif defined(__has_feature)
-constexpr bool SanitizersOwnTheHeap = __has_feature(address_sanitizer);
-#else
-constexpr bool SanitizersOwnTheHeap = false;
-#endif
 
 bool SystemOffersHugePages()
 {
@@ -130,8 +122,8 @@ struct Case {
 
 TEST(HeapForText, TheNextBlockIsInMemoryAndForALargeTextInWholeHugePages)
 {
-    if (SanitizersOwnTheHeap)
-        GTEST_SKIP() << "the sanitizer's allocator has a heap of its own";
+    if (lexitally::testing::AddressSanitizerOn)
+        GTEST_SKIP() << "AddressSanitizer: its allocator has a heap of its own";
     const Case cases[] = {
         {"a small text: 4 KiB pages", 100 * Kib, 150 * Kib, false},
         {"one huge page", Mib, HugePage - 4 * Kib, true},

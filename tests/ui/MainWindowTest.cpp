@@ -877,22 +877,23 @@ private slots:
     }
 
 private:
-    // What the text box does with a drag and a drop of `data`, called
-    // directly so that a failure reaches the test.
-    struct Access : TextBox {
-        using TextBox::dragEnterEvent;
-        using TextBox::dropEvent;
-    };
+    // A drag of `data` from a file manager, as the window delivers it: it
+    // enters the text box's viewport, then leaves or is dropped there. Qt
+    // delivers a drop only to the widget that took the drag when it entered.
     static bool accepts(TextBox& box, const QMimeData& data)
     {
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        static_cast<Access&>(box).dragEnterEvent(&enter);
+        QApplication::sendEvent(box.viewport(), &enter);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(box.viewport(), &leave);
         return enter.isAccepted();
     }
     static void dropInto(TextBox& box, const QMimeData& data)
     {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box.viewport(), &enter);
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        static_cast<Access&>(box).dropEvent(&drop);
+        QApplication::sendEvent(box.viewport(), &drop);
     }
 
     std::unique_ptr<MainWindow> window_;

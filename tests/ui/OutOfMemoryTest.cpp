@@ -23,6 +23,7 @@
 #include "Application.h"
 #include "HelpWindow.h"
 #include "MainWindow.h"
+#include "Sanitizers.h"
 #include "TableRows.h"
 #include "TextBox.h"
 #include "WindowParts.h"
@@ -97,6 +98,10 @@ private slots:
     }
     void rankingBeyondMemoryShowsTheBox()
     {
+        if (AddressSanitizerOn)
+            QSKIP(
+                "AddressSanitizer: its shadow memory and allocator take the address space, and when the limit "
+                "is reached its allocator ends the process instead of throwing std::bad_alloc");
         QFETCH(QString, text);
         QFETCH(QString, roomMiB);
         QProcess child;

@@ -564,15 +564,16 @@ private slots:
         box_->SetSelection(from, to);
         const QPoint point = box_->PositionRect(at).center();
         QCOMPARE(box_->PositionAt(point), at);
-        struct Access : TextBox {
-            using TextBox::dropEvent;
-            using TextBox::SelectionData;
-        };
-        std::unique_ptr<QMimeData> data(own ? static_cast<Access&>(*box_).SelectionData() : new QMimeData);
+        std::unique_ptr<QMimeData> data(own ? box_->SelectionData() : new QMimeData);
         if (!own)
             data->setText(QStringLiteral("one "));
+        // As the window delivers a drag: it enters the viewport, which takes
+        // it, and is dropped there.
+        QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, modifiers);
+        QApplication::sendEvent(box_->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
         QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, modifiers);
-        static_cast<Access&>(*box_).dropEvent(&drop);
+        QApplication::sendEvent(box_->viewport(), &drop);
         QCOMPARE(Ranked(*box_), dropped);
         box_->undo();
         QCOMPARE(Ranked(*box_), Crlf(undone));

@@ -17,6 +17,7 @@
 #include "TextDocument.h"
 
 class QMimeData;
+class TextBoxTest;
 
 namespace lexitally {
 
@@ -110,6 +111,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
     // The selected text as a drag of it carries it, marked as this box's.
     QMimeData* SelectionData() const;
+    // Its test drops the box's own drag on it and takes the drag's data from
+    // here: headless, Qt ends a drag at once, with nothing dropped.
+    friend class ::TextBoxTest;
 
 private:
     using Step = TextDocument::Step;
