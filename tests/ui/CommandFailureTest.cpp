@@ -141,17 +141,17 @@ QString FailureBox(const QString& text)
     return Application::FailureText(Exception(text.toStdString())).replace(u'\r', u'\n');
 }
 
-// What the text box does with a drop, called directly.
-struct DropTarget : TextBox {
-    using TextBox::dropEvent;
-};
-
+// A drop of the file at `path`, as the window delivers it: a drag enters the
+// box's viewport, which takes it, and is dropped there. The file is read on
+// the loader's thread, whose failure comes back in a queued call.
 void DropInto(TextBox& box, const QString& path)
 {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box.viewport(), &enter);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    static_cast<DropTarget&>(box).dropEvent(&drop);
+    QApplication::sendEvent(box.viewport(), &drop);
 }
 
 // The program's windows, with a way to make a command fail.

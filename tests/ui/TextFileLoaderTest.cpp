@@ -38,18 +38,16 @@ QByteArray Ranked(const TextBox& box)
     return QByteArray(input.text.data(), static_cast<qsizetype>(input.text.size()));
 }
 
-// What the box does with a drop, called directly so that a failure reaches
-// the test.
-struct DropTarget : TextBox {
-    using TextBox::dropEvent;
-};
-
+// A drop of `urls`, as the window delivers it: a drag enters the box's
+// viewport, which takes it, and is dropped there.
 void DropInto(TextBox& box, const QList<QUrl>& urls)
 {
     QMimeData data;
     data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box.viewport(), &enter);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    static_cast<DropTarget&>(box).dropEvent(&drop);
+    QApplication::sendEvent(box.viewport(), &drop);
 }
 
 // `size` bytes of a program's or an image's kind: random, NULs among them.

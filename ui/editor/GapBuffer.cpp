@@ -38,10 +38,11 @@ qsizetype GapBuffer::IndexOf(char c, qsizetype from, qsizetype to) const
 {
     if (from >= to)
         return -1;
+    // An empty run may have no data at all, which memchr may not be given.
     const auto [first, second] = Runs(from, to);
-    if (const void* found = std::memchr(first.data(), c, first.size()))
+    if (const void* found = first.empty() ? nullptr : std::memchr(first.data(), c, first.size()))
         return from + (static_cast<const char*>(found) - first.data());
-    if (const void* found = std::memchr(second.data(), c, second.size()))
+    if (const void* found = second.empty() ? nullptr : std::memchr(second.data(), c, second.size()))
         return from + static_cast<qsizetype>(first.size()) + (static_cast<const char*>(found) - second.data());
     return -1;
 }
@@ -51,9 +52,9 @@ qsizetype GapBuffer::LastIndexOf(char c, qsizetype from, qsizetype to) const
     if (from >= to)
         return -1;
     const auto [first, second] = Runs(from, to);
-    if (const void* found = ::memrchr(second.data(), c, second.size()))
+    if (const void* found = second.empty() ? nullptr : ::memrchr(second.data(), c, second.size()))
         return from + static_cast<qsizetype>(first.size()) + (static_cast<const char*>(found) - second.data());
-    if (const void* found = ::memrchr(first.data(), c, first.size()))
+    if (const void* found = first.empty() ? nullptr : ::memrchr(first.data(), c, first.size()))
         return from + (static_cast<const char*>(found) - first.data());
     return -1;
 }

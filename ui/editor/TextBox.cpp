@@ -35,12 +35,6 @@ namespace {
 
 // The blank around the text, as Qt's text documents leave it.
 constexpr int Margin = 4;
-// The longest piece laid out at once: a long line is laid out only around
-// what is shown, and wrapping a run without spaces costs the square of its
-// length in QTextLayout.
-constexpr qsizetype MaxPieceBytes = 2048;
-// How many laid-out pieces are kept; the screen never shows that many.
-constexpr std::size_t KeptLayouts = 256;
 
 // Files named by a drop or paste that can be read here; a network address is
 // not one of them.
