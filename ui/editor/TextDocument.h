@@ -19,13 +19,14 @@ namespace lexitally {
 // screen reader counts in, and its cut into pieces (a line, or a part of a
 // long line cut at a space, or anywhere when there is none), which are what
 // the box lays out. U+2028 and U+2029 are characters of a line, as for the
-// ranking. Every change goes through Apply (Reset, Undo and Redo use it) and is described to the caller, who shows the
-// text.
+// ranking. Every change goes through Apply (Reset, Undo and Redo use it) and
+// is described to the caller, who shows the text.
 //
 // What holds after every change (checked in builds with asserts): the bytes
-// are UTF-8, every CR is followed by LF and every LF follows a CR, the piece
-// starts are ordered, begin with 0 and stand on characters, a line's start
-// is a piece's, and the history's edits lie within the text.
+// are UTF-8, every CR is followed by LF and every LF follows a CR, the blocks
+// and their pieces are those of a cut made afresh, a line's start is a
+// piece's, the count of characters is right, and the history's edits lie
+// within the text.
 class TextDocument {
 public:
     // How a change goes into the history: a step of its own, merged with the
