@@ -446,6 +446,36 @@ private slots:
             QCOMPARE(first, onFirstRow);
     }
 
+    // A caller's byte offsets inside a character or a line break stand for
+    // the place before it: typing there keeps the text UTF-8, its line
+    // breaks whole.
+    void selectionInsideACharacter_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::newRow("inside a two-byte character")
+            << QByteArray("caf\xC3\xA9") << 4 << 4 << QByteArray("cafx\xC3\xA9");
+        QTest::newRow("inside an emoji") << QByteArray("a\xF0\x9F\x98\x80") << 3 << 3
+                                         << QByteArray("ax\xF0\x9F\x98\x80");
+        QTest::newRow("between CR and LF") << QByteArray("a\r\nb") << 2 << 2 << QByteArray("ax\r\nb");
+        QTest::newRow("a selection ending inside a character")
+            << QByteArray("ab\xE4\xB8\xAD") << 0 << 4 << QByteArray("x\xE4\xB8\xAD");
+        QTest::newRow("past the end") << QByteArray("ab") << 9 << 9 << QByteArray("abx");
+    }
+    void selectionInsideACharacter()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, anchor);
+        QFETCH(int, caret);
+        QFETCH(QByteArray, typed);
+        box_->InsertUtf8(text);
+        box_->SetSelection(anchor, caret);
+        QTest::keyClicks(box_.get(), QStringLiteral("x"));
+        QCOMPARE(Ranked(*box_), typed);
+    }
+
     // Keys as a user presses them, from the end of "one two\nthree".
     void keys_data()
     {

@@ -225,7 +225,7 @@ void TextBox::selectAll() { SetSelection(0, doc_.Size()); }
 void TextBox::SetSelection(qsizetype anchor, qsizetype caret)
 {
     CommitComposition();
-    anchor_ = std::clamp<qsizetype>(anchor, 0, doc_.Size());
+    anchor_ = doc_.BoundaryAtOrBefore(anchor);
     MoveCaret(caret, true);
 }
 
@@ -480,7 +480,7 @@ qsizetype TextBox::PositionAt(QPoint point) const
 
 void TextBox::MoveCaret(qsizetype position, bool select)
 {
-    position = std::clamp<qsizetype>(position, 0, doc_.Size());
+    position = doc_.BoundaryAtOrBefore(position);
     if (position != caret_)
         DropComposition();
     caret_ = position;

@@ -55,6 +55,8 @@ public:
     // The caret and the other end of the selection, as byte offsets.
     qsizetype CaretPosition() const { return caret_; }
     qsizetype SelectionAnchor() const { return anchor_; }
+    // A byte offset inside a character or a line break stands for the place
+    // before it.
     void SetSelection(qsizetype anchor, qsizetype caret);
     bool CanPaste() const;
     // The text between two byte offsets, with LF between lines.

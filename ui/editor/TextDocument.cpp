@@ -48,6 +48,14 @@ bool TextDocument::IsBoundary(qsizetype position) const
     return !TextBoxBytes::IsContinuation(At(position)) && !(At(position) == '\n' && At(position - 1) == '\r');
 }
 
+qsizetype TextDocument::BoundaryAtOrBefore(qsizetype position) const
+{
+    position = std::clamp<qsizetype>(position, 0, Size());
+    while (!IsBoundary(position))
+        --position;
+    return position;
+}
+
 qsizetype TextDocument::LineStart(qsizetype position) const { return bytes_.LastIndexOf('\n', 0, position) + 1; }
 
 qsizetype TextDocument::LineEnd(qsizetype position) const

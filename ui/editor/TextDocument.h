@@ -72,6 +72,9 @@ public:
     // Whether a position is between two characters, and not between the CR
     // and LF of a line break.
     bool IsBoundary(qsizetype position) const;
+    // The nearest such position at or before `position`, within the text:
+    // where a caller's byte offset inside a character or a line break lands.
+    qsizetype BoundaryAtOrBefore(qsizetype position) const;
 
     // Replaces [position, position + length) by `bytes`, already CR LF and
     // valid UTF-8: the one way the text changes, which typing, pasting,
