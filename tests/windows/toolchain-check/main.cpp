@@ -4,17 +4,17 @@
 #include <QCollator>
 #include <QLabel>
 #include <QTimer>
-#include <unicode/ucol.h>
-#include <unicode/uversion.h>
 #include <cstdio>
 #include <thread>
+#include <unicode/ucol.h>
+#include <unicode/uversion.h>
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     UErrorCode status = U_ZERO_ERROR;
-    UCollator *collator = ucol_open("de", &status);
-    const UChar a[] = {0x00e4, 0}; // ä sorts before b in German
+    UCollator* collator = ucol_open("de", &status);
+    const UChar a[] = {0x00e4, 0};  // ä sorts before b in German
     const UChar b[] = {u'b', 0};
     const bool icuOrder = U_SUCCESS(status) && ucol_strcoll(collator, a, -1, b, -1) == UCOL_LESS;
     ucol_close(collator);
