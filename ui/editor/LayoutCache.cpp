@@ -4,6 +4,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 namespace lexitally {
@@ -67,9 +68,8 @@ const QTextLayout& LayoutCache::Layout(std::size_t piece)
     const qsizetype start = document_.PieceStart(piece);
     if (const auto found = layouts_.find(start); found != layouts_.end()) {
         found->second.used = ++uses_;
-        // Kept through a change that counted its piece's rows anew.
-        if (!rows_.Measured(piece))
-            rows_.SetMeasured(piece, std::max(found->second.layout->lineCount(), 1));
+        // A kept layout's piece keeps its measured height through changes.
+        assert(rows_.Measured(piece));
         return *found->second.layout;
     }
     auto layout = std::make_unique<QTextLayout>(document_.PieceText(piece), font_);
