@@ -229,15 +229,22 @@ void PrintTimes(const char* place, const char* action, const std::vector<double>
                 *std::max_element(times.begin(), times.end()));
 }
 
+// The program's windows as it starts them, and the main window's text box.
+struct Windows {
+    explicit Windows(Application& app) : window(app, about, help, collator) { window.ShowCentred(); }
+    TextBox& Box() { return *window.findChild<TextBox*>(QStringLiteral("textBox")); }
+
+    const Collator collator{"en_US"};
+    AboutWindow about;
+    HelpWindow help;
+    MainWindow window;
+};
+
 // The keystrokes of a user typing into `kind` through the real main window.
 int MeasureKeystrokes(Application& app, const QString& kind)
 {
-    const Collator collator("en_US");
-    AboutWindow about;
-    HelpWindow help;
-    MainWindow window(app, about, help, collator);
-    window.ShowCentred();
-    auto& box = *window.findChild<TextBox*>(QStringLiteral("textBox"));
+    Windows windows(app);
+    auto& box = windows.Box();
     box.setFocus();
     box.clear();
     Settle(box);
@@ -338,12 +345,9 @@ int main(int argc, char** argv)
     if (!server.waitForReadyRead(120'000))
         return 1;
 
-    const Collator collator("en_US");
-    AboutWindow about;
-    HelpWindow help;
-    MainWindow window(app, about, help, collator);
-    window.ShowCentred();
-    auto& box = *window.findChild<TextBox*>(QStringLiteral("textBox"));
+    Windows windows(app);
+    MainWindow& window = windows.window;
+    auto& box = windows.Box();
     QElapsedTimer shown;
     shown.start();
     while (shown.elapsed() < 500)
