@@ -28,14 +28,6 @@ constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
 constexpr std::size_t Kib = 1024;
 constexpr std::size_t Mib = 1024 * Kib;
 
-bool SystemOffersHugePages()
-{
-    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string line;
-    std::getline(setting, line);
-    return line.find("[always]") != std::string::npos || line.find("[madvise]") != std::string::npos;
-}
-
 // How often the system has fallen back to 4 KiB pages where a huge page was
 // asked for (by any process): a fragmented memory may have no huge page free.
 unsigned long HugePageFallbacks()
@@ -85,6 +77,24 @@ std::size_t HugeKibOver(const void* from, std::size_t size)
     return kib;
 }
 
+// Whether this process is given huge pages where it asks for them: the
+// system's setting may say so while the process is kept from them (a
+// container's prctl, a per-size setting), so a mapping of its own is asked.
+bool ProcessGetsHugePages()
+{
+    const std::size_t size = 2 * HugePage;
+    void* const mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        return false;
+    const auto aligned = (reinterpret_cast<std::uintptr_t>(mapping) + HugePage - 1) & ~(HugePage - 1);
+    auto* const page = reinterpret_cast<char*>(aligned);
+    madvise(page, HugePage, MADV_HUGEPAGE);
+    std::memset(page, 1, HugePage);
+    const bool huge = HugeKibOver(page, HugePage) >= HugePage / Kib;
+    munmap(mapping, size);
+    return huge;
+}
+
 struct Case {
     const char* name;
     std::size_t textBytes;
@@ -94,7 +104,7 @@ struct Case {
 
 // Readies the heap as for `c`, then checks the block asked for next; exits
 // with the number of failed checks.
-[[noreturn]] void CheckInFreshHeap(const Case& c)
+[[noreturn]] void CheckInFreshHeap(const Case& c, bool hugePagesGiven)
 {
     const unsigned long fallbacksBefore = HugePageFallbacks();
     PrepareHeapForText(c.textBytes);
@@ -112,7 +122,7 @@ struct Case {
     if (c.wholeHugePages) {
         const auto start = reinterpret_cast<std::uintptr_t>(block);
         check(((start + HugePage - 1) & ~(HugePage - 1)) - start <= 64, "not at the start of a huge page");
-        if (SystemOffersHugePages() && HugePageFallbacks() == fallbacksBefore)
+        if (hugePagesGiven && HugePageFallbacks() == fallbacksBefore)
             check(HugeKibOver(block, c.blockBytes) >= c.blockBytes / Kib, "not in huge pages");
     }
     std::memset(block, 1, c.blockBytes);
@@ -130,11 +140,12 @@ TEST(HeapForText, TheNextBlockIsInMemoryAndForALargeTextInWholeHugePages)
         {"several huge pages", 3 * Mib, 5 * Mib, true},
         {"a text over the largest reach", 200 * Mib, 16 * Mib, true},
     };
+    const bool hugePagesGiven = ProcessGetsHugePages();
     for (const Case& c : cases) {
         const pid_t child = fork();
         ASSERT_NE(child, -1);
         if (child == 0)
-            CheckInFreshHeap(c);
+            CheckInFreshHeap(c, hugePagesGiven);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": status " << status;
