@@ -40,6 +40,7 @@ namespace {
 
 using namespace lexitally;
 using namespace lexitally::cli;
+using lexitally::detail::StandardOutput;
 using lexitally::detail::WriteAll;
 
 constexpr int ExitFailure = 1;
@@ -179,7 +180,7 @@ void CheckStandardOutputOpen()
 void WriteToStandardOutput(std::string_view bytes)
 {
     CheckStandardOutputOpen();
-    WriteAll(STDOUT_FILENO, bytes);
+    WriteAll(StandardOutput(), bytes);
 }
 
 void WriteResults(const ResultsTable& table, const std::optional<std::string>& output, ResultsFormat format)
@@ -195,7 +196,7 @@ void WriteResults(const ResultsTable& table, const std::optional<std::string>& o
             SaveResults(table, *output, format, RemoveOnInterruption);
         } else {
             CheckStandardOutputOpen();
-            ResultsWriter(STDOUT_FILENO, format).Write(table);
+            ResultsWriter(StandardOutput(), format).Write(table);
         }
     } catch (const Exception& failure) {
         throw FileAccessError(output ? QuotedName(*output) : std::string(StandardOutputName), failure.what());
@@ -210,7 +211,7 @@ std::unique_ptr<Collator> ChooseCollator(const std::optional<std::string>& local
         std::optional<Collator::LocaleSetting> unusable;
         std::unique_ptr<Collator> collator = Collator::ForUserLocale(&unusable);
         if (unusable)
-            PrintError(unusable->variable + ": cannot use locale " + ShownValue(unusable->value) +
+            PrintError(unusable->source + ": cannot use locale " + ShownValue(unusable->value) +
                        "; using the root collation");
         return collator;
     }

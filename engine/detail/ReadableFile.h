@@ -11,14 +11,15 @@
 namespace lexitally::detail {
 
 // The operating system's part of reading a file: every call that opens,
-// inspects or reads one is in ReadableFilePosix.cpp, so that another
-// platform means that one file to write anew. Failures come back as the
+// inspects or reads one is in ReadableFilePosix.cpp or
+// ReadableFileWindows.cpp, chosen by the build. Failures come back as the
 // system's error codes, never thrown, for the reader to word.
 class ReadableFile {
 public:
     enum class Opening {
         // A named pipe is opened at once, without waiting for a writer: for
-        // a reader of regular files only, which refuses the others.
+        // a reader of regular files only, which refuses the others. (Windows
+        // never waits.)
         WithoutWaiting,
         // As the system opens a file for a program that reads it: a named
         // pipe waits for its writer.
