@@ -80,10 +80,9 @@ ReadableFile ReadableFile::Open(const std::string& path, Opening, std::error_cod
     // opens only with FILE_FLAG_BACKUP_SEMANTICS, so that it can be named as
     // one rather than refused as "Access denied". Opening a pipe does not
     // wait for its writer on Windows.
-    const HANDLE handle =
-        CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN,
-                    nullptr);
+    const HANDLE handle = CreateFileW(
+        wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         error = LastError();
         return {};
@@ -91,10 +90,7 @@ ReadableFile ReadableFile::Open(const std::string& path, Opening, std::error_cod
     return {reinterpret_cast<Handle>(handle), true};
 }
 
-ReadableFile ReadableFile::StandardInput()
-{
-    return {reinterpret_cast<Handle>(GetStdHandle(STD_INPUT_HANDLE)), false};
-}
+ReadableFile ReadableFile::StandardInput() { return {reinterpret_cast<Handle>(GetStdHandle(STD_INPUT_HANDLE)), false}; }
 
 FileKind ReadableFile::Kind(std::error_code& error) const
 {

@@ -10,13 +10,13 @@ namespace {
 // that is not ready (21) keep their own numbers in the unknown-code text.
 constexpr SystemErrorKind FileErrors[] = {
     {ERROR_FILE_NOT_FOUND, FileErrorCode::FileNotFound},
-    {ERROR_PATH_NOT_FOUND, FileErrorCode::PathNotFound},       // a folder on the path does not exist
-    {ERROR_DIRECTORY, FileErrorCode::PathNotFound},            // a name on the path is not a folder
+    {ERROR_PATH_NOT_FOUND, FileErrorCode::PathNotFound},  // a folder on the path does not exist
+    {ERROR_DIRECTORY, FileErrorCode::PathNotFound},       // a name on the path is not a folder
     {ERROR_TOO_MANY_OPEN_FILES, FileErrorCode::TooManyOpenFiles},
-    {ERROR_ACCESS_DENIED, FileErrorCode::AccessDenied},        // read-only file, folder without permission
-    {ERROR_SHARING_VIOLATION, FileErrorCode::AccessDenied},    // a file in use by another program
-    {ERROR_LOCK_VIOLATION, FileErrorCode::AccessDenied},       // a file locked by another program
-    {ERROR_WRITE_PROTECT, FileErrorCode::AccessDenied},        // a write-protected medium
+    {ERROR_ACCESS_DENIED, FileErrorCode::AccessDenied},      // read-only file, folder without permission
+    {ERROR_SHARING_VIOLATION, FileErrorCode::AccessDenied},  // a file in use by another program
+    {ERROR_LOCK_VIOLATION, FileErrorCode::AccessDenied},     // a file locked by another program
+    {ERROR_WRITE_PROTECT, FileErrorCode::AccessDenied},      // a write-protected medium
     {ERROR_DISK_FULL, FileErrorCode::DiskFull},
     {ERROR_HANDLE_DISK_FULL, FileErrorCode::DiskFull},
     {1295, FileErrorCode::DiskFull},  // ERROR_DISK_QUOTA_EXCEEDED, which MinGW does not define
