@@ -193,7 +193,9 @@ void ReplaceFile(const std::string& fileName, const ContentWriter& writeContent,
         if (error != ERROR_FILE_NOT_FOUND)
             RaiseFileFailure(static_cast<int>(error));
     } else {
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        // A read-only file is left as it is, whoever may write to it (as
+        // root under Wine may).
+        if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
             RaiseFileFailure(ERROR_ACCESS_DENIED);
         CheckReplaceable(target);
     }

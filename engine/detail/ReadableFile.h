@@ -44,6 +44,15 @@ public:
     FileKind Kind(std::error_code& error) const;
     static std::optional<FileKind> KindAt(const std::string& path);
 
+    // The bytes still to come from the regular file at `path`, or from
+    // standard input where it is one (whoever started the program may have
+    // read part of it); 0 when that cannot be known beforehand (a pipe, a
+    // device, a missing file).
+    static std::uint64_t BytesLeftAt(const std::string& path);
+    static std::uint64_t BytesLeftInStandardInput();
+    // Whether `path` names the file open as the program's standard input.
+    static bool IsStandardInputAt(const std::string& path);
+
     // Reads up to `size` bytes into `into`: how many came, 0 at the end. An
     // interrupted read is tried again.
     std::size_t Read(char* into, std::size_t size, std::error_code& error) const;

@@ -39,6 +39,24 @@ FileKind KindOf(HANDLE handle, std::error_code& error)
     }
 }
 
+// The bytes from the file position of `handle` to the end of the regular file
+// it has open; 0 for anything else.
+std::uint64_t BytesLeftIn(HANDLE handle)
+{
+    LARGE_INTEGER size = {};
+    LARGE_INTEGER at = {};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) ||
+        !SetFilePointerEx(handle, {}, &at, FILE_CURRENT) || at.QuadPart >= size.QuadPart)
+        return 0;
+    return static_cast<std::uint64_t>(size.QuadPart - at.QuadPart);
+}
+
+// Which file `handle` has open: its volume and its number there.
+bool IdentityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& identity)
+{
+    return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &identity) != 0;
+}
+
 }  // namespace
 
 ReadableFile::ReadableFile(ReadableFile&& other) noexcept
@@ -108,6 +126,27 @@ std::optional<FileKind> ReadableFile::KindAt(const std::string& path)
     if (error)
         return std::nullopt;
     return kind;
+}
+
+std::uint64_t ReadableFile::BytesLeftAt(const std::string& path)
+{
+    std::error_code error;
+    const ReadableFile file = Open(path, Opening::WithoutWaiting, error);
+    return error ? 0 : BytesLeftIn(AsHandle(file.handle_));
+}
+
+std::uint64_t ReadableFile::BytesLeftInStandardInput() { return BytesLeftIn(GetStdHandle(STD_INPUT_HANDLE)); }
+
+bool ReadableFile::IsStandardInputAt(const std::string& path)
+{
+    std::error_code error;
+    const ReadableFile file = Open(path, Opening::WithoutWaiting, error);
+    BY_HANDLE_FILE_INFORMATION named = {};
+    BY_HANDLE_FILE_INFORMATION standard = {};
+    return !error && IdentityOf(AsHandle(file.handle_), named) &&
+           IdentityOf(GetStdHandle(STD_INPUT_HANDLE), standard) &&
+           named.dwVolumeSerialNumber == standard.dwVolumeSerialNumber &&
+           named.nFileIndexHigh == standard.nFileIndexHigh && named.nFileIndexLow == standard.nFileIndexLow;
 }
 
 std::size_t ReadableFile::Read(char* into, std::size_t size, std::error_code& error) const
