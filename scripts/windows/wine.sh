@@ -82,8 +82,7 @@ if ! find_wine; then
   find_wine || { echo "error: no Wine found after installing wine64" >&2; exit 1; }
 fi
 
-# The prefix's settings. Changing them makes a new prefix (the key hashes
-# them); Wine reads HKCU\Software\Wine\Version as the Windows it pretends to
+# The prefix's settings. Wine reads HKCU\Software\Wine\Version as the Windows it pretends to
 # be.
 settings_reg() {
   cat <<'REG'
@@ -143,10 +142,6 @@ export WINEDEBUG=${WINEDEBUG:--all,err+module}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 unset DISPLAY WAYLAND_DISPLAY
 
-cache="${XDG_CACHE_HOME:-$HOME/.cache}/lexitally"
-key=$( { "$wine" --version; settings_reg; } | sha256sum | cut -c1-12)
-export WINEPREFIX=${LEXITALLY_WINEPREFIX:-$cache/wine-$key}
-ready="$WINEPREFIX/.lexitally-ready"
 
 # Makes the prefix once; a second caller waits on the lock and finds it made.
 make_prefix() {
@@ -161,9 +156,12 @@ make_prefix() {
     # Everything Wine starts here (wineserver, services) gets this log for
     # output, never the caller's: see above.
     {
-      "$wine" wineboot --init &&
-        mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" &&
+      # The fonts are in C:\windows\Fonts before Wine first looks for fonts:
+      # else it lists them as the system's (Unix) fonts, and when it later
+      # finds them in C:\windows\Fonts it deletes their registry entries.
+      mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" &&
         cp "$font_dir"/Liberation*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" &&
+        "$wine" wineboot --init &&
         settings_reg >"$WINEPREFIX/drive_c/lexitally.reg" &&
         "$wine" regedit /S 'C:\lexitally.reg'
     } </dev/null >"$log" 2>&1 9>&- || { cat "$log" >&2; exit 1; }
@@ -199,6 +197,12 @@ start_server() {
   esac
   exec 9>&-
 }
+
+# The key covers how the prefix is made, not only what it holds.
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/lexitally"
+key=$( { "$wine" --version; declare -f make_prefix; settings_reg; } | sha256sum | cut -c1-12)
+export WINEPREFIX=${LEXITALLY_WINEPREFIX:-$cache/wine-$key}
+ready="$WINEPREFIX/.lexitally-ready"
 
 command=${1:-}
 [ $# -gt 0 ] && shift
