@@ -13,13 +13,14 @@
 #   wine.sh prefix         prints the prefix's folder
 #
 # The prefix is ${XDG_CACHE_HOME:-$HOME/.cache}/lexitally/wine-<key>, <key>
-# hashing the Wine build and the settings below, so that another Wine or other
-# settings make a new one; LEXITALLY_WINEPREFIX names another folder. It is
+# hashing the Wine build, the settings below and how the prefix is made, so
+# that another Wine or other settings make a new one (some 700 MB); LEXITALLY_WINEPREFIX names another folder. It is
 # set to Windows 10, has Liberation Sans, Serif and Mono installed (as Arial,
 # Times New Roman and Courier New too, through font substitutes), and no
 # debugger: a program that crashes ends at once with its exception code (so
 # 5 for an access violation, the low byte of 0xC0000005) instead of waiting
-# on a crash dialog or a debugger's report that exits with 0.
+# on a crash dialog, or of Wine's debugger printing a report after which the
+# program's exit code is 0.
 #
 # `run` makes the prefix itself if it is missing, and starts a wineserver
 # that stays 30 s after its last program if none runs, with its output away
@@ -39,7 +40,7 @@
 # is still named).
 #
 # Works as root or as any user, with or without a display (it unsets DISPLAY
-# and WAYLAND_DISPLAY for Wine); installs wine and fonts-liberation through
+# and WAYLAND_DISPLAY for Wine); installs wine64 and fonts-liberation through
 # scripts/install-deps.sh (sudo when not root) if Wine is missing.
 set -euo pipefail
 
@@ -47,13 +48,13 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 
 usage() {
-  sed -n '4,14p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  sed -n '4,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
-# Debian 12's wine64 package has /usr/lib/wine/wine64 and wineserver64 (with
-# the /usr/bin/wine wrapper in the package wine); Debian 13's has them too,
-# beside /usr/lib/wine/wine. WINE and WINESERVER name others.
+# The package wine64 has /usr/lib/wine/wine64 and wineserver64 on Debian 12
+# (Wine 8) and 13 (Wine 10) alike; /usr/bin/wine comes with the package wine,
+# which is not needed. WINE and WINESERVER name others.
 find_wine() {
   wine=${WINE:-}
   if [ -z "$wine" ]; then
@@ -82,8 +83,10 @@ if ! find_wine; then
   find_wine || { echo "error: no Wine found after installing wine64" >&2; exit 1; }
 fi
 
-# The prefix's settings. Wine reads HKCU\Software\Wine\Version as the Windows it pretends to
-# be.
+# The prefix's settings. Wine reads HKCU\Software\Wine\Version as the
+# Windows it pretends to be. The AeDebug debugger names a program that does
+# not exist: Wine then ends a crashed program with its exception code, where
+# its own debugger (the default) prints a report and leaves the exit code 0.
 settings_reg() {
   cat <<'REG'
 REGEDIT4
@@ -104,30 +107,31 @@ REGEDIT4
 "Times New Roman"="Liberation Serif"
 "Courier New"="Liberation Mono"
 REG
-  # DirectWrite (Qt's font engine for the "windows" platform) sees only the
-  # fonts registered here, by file name in C:\windows\Fonts.
+  # GDI finds the fonts in C:\windows\Fonts; Wine's DirectWrite, which the
+  # "windows" platform of Qt 6.8 (Debian 13) uses, only those registered here.
   echo
   echo '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\Fonts]'
   local file name family style
   for file in "$font_dir"/Liberation*.ttf; do
     name=${file##*/}
     name=${name%.ttf}
-    family=$(words "${name%%-*}")
-    style=$(words "${name#*-}")
+    words family "${name%%-*}"
+    words style "${name#*-}"
     [ "$style" = Regular ] && style=
     echo "\"$family${style:+ $style} (TrueType)\"=\"$name.ttf\""
   done
 }
 
-# "LiberationSansNarrow" as "Liberation Sans Narrow".
+# Sets the variable $1 to $2 in words: "LiberationSansNarrow" as "Liberation
+# Sans Narrow" (without a subshell: this runs for every program started).
 words() {
-  local text=$1 out= i c
+  local text=$2 out= i c
   for ((i = 0; i < ${#text}; i++)); do
     c=${text:i:1}
     [[ $i -gt 0 && $c == [A-Z] ]] && out+=' '
     out+=$c
   done
-  printf '%s' "$out"
+  printf -v "$1" '%s' "$out"
 }
 
 font_dir=$(dirname "$(find /usr/share/fonts -name LiberationSans-Regular.ttf -print -quit 2>/dev/null)")
