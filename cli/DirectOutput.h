@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "FileDescriptor.h"
+#include "WritableHandle.h"
 
 namespace lexitally::cli {
 
@@ -14,7 +14,8 @@ namespace lexitally::cli {
 // standard output or error by any name, even where that is a regular file.
 // Other regular files, names of nothing yet, folders and block devices are
 // left to the file replacement, which replaces the first two and refuses the
-// others.
+// others. On Windows the streams are the console (CON, CONOUT$), NUL and
+// named pipes (\\.\pipe\...).
 class DirectOutput {
 public:
     // Opens `name` for writing when it names such a target; a name of the
@@ -22,13 +23,24 @@ public:
     // descriptor (a socket cannot even be opened by name). Raises the failure
     // of the results file (see RaiseFileFailure) when it cannot be opened.
     explicit DirectOutput(const std::string& name);
+    DirectOutput(const DirectOutput&) = delete;
+    DirectOutput& operator=(const DirectOutput&) = delete;
+    ~DirectOutput();
 
-    // -1 when `name` is a file to replace.
-    int Fd() const { return fd_; }
+    // Whether `name` is a stream to write into, and its handle there.
+    bool IsStream() const { return handle_ != None; }
+    WritableHandle Handle() const { return handle_; }
 
 private:
-    FileDescriptor opened_;
-    int fd_ = -1;
+    static constexpr WritableHandle None = -1;
+
+    WritableHandle handle_ = None;
+    bool owned_ = false;  // opened here, rather than a standard stream's
 };
+
+// Raises FileAccessError for standard output, shown as `shownName`, when the
+// program was started with it closed: no disk is involved, so it is not
+// "Disk Full".
+void CheckStandardOutputOpen(const std::string& shownName);
 
 }  // namespace lexitally::cli

@@ -11,7 +11,7 @@ namespace lexitally::cli {
 // Why: a run in a fresh process touches every page of its tables for the
 // first time, and each 4 KiB page fault costs more than the work done on the
 // page, most of all on virtual machines; malloc would also hand its larger
-// blocks back on free and map them anew. The figures are in HeapForText.cpp.
+// blocks back on free and map them anew. The figures are in HeapForTextLinux.cpp.
 //
 // Call once, before the ranking. It only tunes malloc for this process:
 // every allocation still succeeds or fails as before. `phraseLength`: the

@@ -1,12 +1,10 @@
 #include "JoinedInput.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "Exception.h"
 #include "FileAccessError.h"
 #include "FileFailure.h"
 #include "ShellQuoting.h"
+#include "detail/ReadableFile.h"
 
 namespace lexitally::cli {
 namespace {
@@ -18,16 +16,9 @@ bool IsStandardInput(const std::string& name) { return name == "-"; }
 // The bytes a file will give, or 0 when that cannot be known beforehand.
 std::size_t ExpectedSizeOf(const std::string& name)
 {
-    struct stat status = {};
-    const int result = IsStandardInput(name) ? fstat(STDIN_FILENO, &status) : stat(name.c_str(), &status);
-    if (result != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
-        return 0;
-    // Standard input may have been read partly by whoever started us.
-    if (IsStandardInput(name)) {
-        const off_t at = lseek(STDIN_FILENO, 0, SEEK_CUR);
-        return at >= 0 && at < status.st_size ? static_cast<std::size_t>(status.st_size - at) : 0;
-    }
-    return static_cast<std::size_t>(status.st_size);
+    using detail::ReadableFile;
+    return static_cast<std::size_t>(IsStandardInput(name) ? ReadableFile::BytesLeftInStandardInput()
+                                                          : ReadableFile::BytesLeftAt(name));
 }
 
 }  // namespace
@@ -49,9 +40,7 @@ bool JoinedInput::ReadsStandardInput(const std::string& name)
 {
     if (IsStandardInput(name))
         return true;
-    struct stat named = {}, standard = {};
-    return stat(name.c_str(), &named) == 0 && fstat(STDIN_FILENO, &standard) == 0 && named.st_dev == standard.st_dev &&
-           named.st_ino == standard.st_ino;
+    return detail::ReadableFile::IsStandardInputAt(name);
 }
 
 void JoinedInput::Read(const std::vector<std::string>& names, const Take& take, const FileEnded& fileEnded)

@@ -2,7 +2,6 @@
 // desktop program's "Rank!" does, and writes what its "Save" would write.
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -11,9 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "Collator.h"
 #include "CommandLine.h"
@@ -30,16 +26,21 @@
 #include "ResultsTable.h"
 #include "ResultsWriter.h"
 #include "ShellQuoting.h"
+#include "StandardStreams.h"
 #include "StopWords.h"
 #include "TextDecoder.h"
 #include "TextDecoding.h"
 #include "UsageError.h"
 #include "detail/FileReplacement.h"
+#ifdef _WIN32
+#include "detail/WideNames.h"
+#endif
 
 namespace {
 
 using namespace lexitally;
 using namespace lexitally::cli;
+using lexitally::detail::StandardOutput;
 using lexitally::detail::WriteAll;
 
 constexpr int ExitFailure = 1;
@@ -169,17 +170,11 @@ int UsageFailure(std::string_view message)
 }
 
 // Standard output fails like any results file: every short write is "Disk
-// Full". A closed descriptor is told apart first, since no disk is involved.
-void CheckStandardOutputOpen()
-{
-    if (fcntl(STDOUT_FILENO, F_GETFL) < 0)
-        throw FileAccessError(std::string(StandardOutputName), SystemFailureText(errno));
-}
-
+// Full". A closed one is told apart first, since no disk is involved.
 void WriteToStandardOutput(std::string_view bytes)
 {
-    CheckStandardOutputOpen();
-    WriteAll(STDOUT_FILENO, bytes);
+    CheckStandardOutputOpen(std::string(StandardOutputName));
+    WriteAll(StandardOutput(), bytes);
 }
 
 void WriteResults(const ResultsTable& table, const std::optional<std::string>& output, ResultsFormat format)
@@ -187,15 +182,15 @@ void WriteResults(const ResultsTable& table, const std::optional<std::string>& o
     try {
         if (output) {
             const DirectOutput direct(*output);
-            if (direct.Fd() >= 0) {
-                ResultsWriter(direct.Fd(), format).Write(table);
+            if (direct.IsStream()) {
+                ResultsWriter(direct.Handle(), format).Write(table);
                 return;
             }
             CatchInterruptions();
             SaveResults(table, *output, format, RemoveOnInterruption);
         } else {
-            CheckStandardOutputOpen();
-            ResultsWriter(STDOUT_FILENO, format).Write(table);
+            CheckStandardOutputOpen(std::string(StandardOutputName));
+            ResultsWriter(StandardOutput(), format).Write(table);
         }
     } catch (const Exception& failure) {
         throw FileAccessError(output ? QuotedName(*output) : std::string(StandardOutputName), failure.what());
@@ -210,7 +205,7 @@ std::unique_ptr<Collator> ChooseCollator(const std::optional<std::string>& local
         std::optional<Collator::LocaleSetting> unusable;
         std::unique_ptr<Collator> collator = Collator::ForUserLocale(&unusable);
         if (unusable)
-            PrintError(unusable->variable + ": cannot use locale " + ShownValue(unusable->value) +
+            PrintError(unusable->source + ": cannot use locale " + ShownValue(unusable->value) +
                        "; using the root collation");
         return collator;
     }
@@ -300,13 +295,12 @@ int Rank(const CommandLine& line)
     return EXIT_SUCCESS;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(const std::vector<std::string>& arguments)
 {
+    PrepareStandardStreams();
     CommandLine line;
     try {
-        line = CommandLine::Parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+        line = CommandLine::Parse(arguments);
     } catch (const UsageError& error) {
         return UsageFailure(error.what());
     }
@@ -336,3 +330,19 @@ int main(int argc, char** argv)
     }
     return ExitFailure;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The arguments as Windows has them, in UTF-16: names and words in any
+// language arrive whole, whatever the console's code page.
+int wmain(int argc, wchar_t** argv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(lexitally::detail::Utf8Name(argv[i]));
+    return Run(arguments);
+}
+#else
+int main(int argc, char** argv) { return Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc)); }
+#endif

@@ -594,15 +594,7 @@ bool Collator::HasKeywords(std::string_view locale)
     return false;
 }
 
-Collator::LocaleSetting Collator::UserLocale()
-{
-    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0')
-            return {variable, value};
-    }
-    return {"", "C"};
-}
+Collator::LocaleSetting Collator::UserLocale() { return detail::CollationLocale(); }
 
 std::unique_ptr<Collator> Collator::ForUserLocale(std::optional<LocaleSetting>* unusable)
 {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "detail/UserSettings.h"
+
 struct UCollator;
 
 namespace lexitally {
@@ -111,13 +113,10 @@ public:
     // "en-x-mine"). A POSIX modifier ("de_DE@euro") is none.
     static bool HasKeywords(std::string_view locale);
 
-    // A locale setting of the user's environment.
-    struct LocaleSetting {
-        std::string variable;  // "LC_ALL", "LC_COLLATE" or "LANG"; empty when none is set
-        std::string value;     // "C" when none is set
-    };
-    // The collation locale of the user's environment: the first non-empty of
-    // LC_ALL, LC_COLLATE and LANG.
+    // A locale setting of the user's (see detail::UserLocaleSetting).
+    using LocaleSetting = detail::UserLocaleSetting;
+    // The collation locale of the user's: on Linux the first non-empty of
+    // LC_ALL, LC_COLLATE and LANG, on Windows the user's regional format.
     static LocaleSetting UserLocale();
 
     // The collator for UserLocale(), or for the root collation when ICU

@@ -1,53 +1,42 @@
 #include "FileFailure.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <string_view>
 
 #include "Exception.h"
+#include "detail/SystemErrors.h"
 
 namespace lexitally {
 namespace {
 
-struct FileFailureKind {
-    int error;  // errno
-    FileErrorCode code;
-    std::string_view text;
-};
-
+constexpr std::string_view FileNotFound = "File not found";
 constexpr std::string_view InvalidFilename = "Invalid filename";
 constexpr std::string_view TooManyOpenFiles = "Too many open files";
 constexpr std::string_view AccessDenied = "Access denied";
 constexpr std::string_view DiskFull = "Disk Full";
 
-// Every errno the writer reports as a known condition. ENOENT means a folder
-// of the path is missing: the file itself is being created, so it can never
-// be "not found".
-constexpr FileFailureKind FileFailures[] = {
-    {ENOENT, FileErrorCode::PathNotFound, InvalidFilename},       // a folder on the path does not exist
-    {ENOTDIR, FileErrorCode::PathNotFound, InvalidFilename},      // a name on the path is not a folder
-    {EMFILE, FileErrorCode::TooManyOpenFiles, TooManyOpenFiles},  // this process's limit
-    {ENFILE, FileErrorCode::TooManyOpenFiles, TooManyOpenFiles},  // the system's limit
-    {EACCES, FileErrorCode::AccessDenied, AccessDenied},          // permission refused, read-only file
-    {EPERM, FileErrorCode::AccessDenied, AccessDenied},           // e.g. another user's file in a sticky folder
-    {EROFS, FileErrorCode::AccessDenied, AccessDenied},           // read-only file system
-    {EISDIR, FileErrorCode::AccessDenied, AccessDenied},          // a folder chosen as the file
-    {ETXTBSY, FileErrorCode::AccessDenied, AccessDenied},         // a program that is running
-    {EBUSY, FileErrorCode::AccessDenied, AccessDenied},           // in use by the system, e.g. a mount point
-    {EWOULDBLOCK, FileErrorCode::AccessDenied, AccessDenied},     // every new file held by another process at once
-    {ENOSPC, FileErrorCode::DiskFull, DiskFull},                  // no room for the file or its data
-    {EDQUOT, FileErrorCode::DiskFull, DiskFull},                  // the user's quota is used up
-    {EIO, FileErrorCode::DiskFull, DiskFull},                     // the medium failed
-};
-
-constexpr std::string_view FileNotFound = "File not found";
-
-// The kind of failure `error` is, or none.
-const FileFailureKind* KnownFailure(int error)
+std::string_view TextOf(FileErrorCode code)
 {
-    for (const FileFailureKind& kind : FileFailures) {
+    switch (code) {
+    case FileErrorCode::FileNotFound:
+        return FileNotFound;
+    case FileErrorCode::PathNotFound:
+        return InvalidFilename;
+    case FileErrorCode::TooManyOpenFiles:
+        return TooManyOpenFiles;
+    case FileErrorCode::AccessDenied:
+        return AccessDenied;
+    case FileErrorCode::DiskFull:
+        return DiskFull;
+    }
+    return {};
+}
+
+// The kind of failure the system's `error` is, or none.
+const detail::SystemErrorKind* KnownFailure(int error)
+{
+    for (const detail::SystemErrorKind& kind : detail::KnownFileErrors()) {
         if (kind.error == error)
             return &kind;
     }
@@ -86,8 +75,8 @@ std::string ShownSize(std::uint64_t bytes)
 
 void RaiseFileFailure(int error)
 {
-    if (const FileFailureKind* kind = KnownFailure(error))
-        throw FileError(kind->code, std::string(kind->text));
+    if (const detail::SystemErrorKind* kind = KnownFailure(error))
+        throw FileError(kind->code, std::string(TextOf(kind->code)));
     throw Exception(UnknownFileFailureText(error));
 }
 
@@ -95,14 +84,12 @@ void RaiseWriteFailure() { throw FileError(FileErrorCode::DiskFull, std::string(
 
 void RaiseReadFailure(const std::string& shownName, std::error_code error)
 {
-    // The error numbers of the table, on a system whose codes are others.
-    const std::error_condition condition = error.default_error_condition();
-    const int number = condition.category() == std::generic_category() ? condition.value() : error.value();
+    const int number = detail::SystemErrorNumber(error);
     std::string text;
-    if (number == ENOENT)
+    if (detail::IsMissingFile(number))
         text = FileNotFound;
-    else if (const FileFailureKind* kind = KnownFailure(number))
-        text = kind->text;
+    else if (const detail::SystemErrorKind* kind = KnownFailure(number))
+        text = TextOf(kind->code);
     else
         text = UnknownFileFailureText(number);
     throw FileReadError(text, shownName, error);
@@ -125,7 +112,9 @@ void RaiseTooLargeToLoad(const std::string& shownName, std::uint64_t boundBytes)
                     ", a quarter of the memory free");
 }
 
-std::string SystemFailureText(int error) { return std::strerror(error); }
+// The C library's words on Linux; on Windows those of FormatMessage, in the
+// code page of the program, which is UTF-8.
+std::string SystemFailureText(int error) { return std::system_category().message(error); }
 
 std::string ListTooLargeText(std::size_t maxBytes)
 {

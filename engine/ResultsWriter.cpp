@@ -29,11 +29,11 @@ constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in 
 void SaveResults(const ResultsTable& table, const std::string& fileName, ResultsFormat format,
                  const TemporaryFileWatcher& watcher)
 {
-    const ContentWriter writeRows = [&](int fd) { ResultsWriter(fd, format).Write(table); };
+    const ContentWriter writeRows = [&](WritableHandle file) { ResultsWriter(file, format).Write(table); };
     ReplaceFile(fileName, writeRows, watcher);
 }
 
-ResultsWriter::ResultsWriter(int fd, ResultsFormat format) : fd_(fd), format_(format)
+ResultsWriter::ResultsWriter(WritableHandle file, ResultsFormat format) : file_(file), format_(format)
 {
     buffer_ = std::make_unique_for_overwrite<char[]>(WriteChunk);
 }
@@ -63,7 +63,7 @@ void ResultsWriter::PutBeyondBuffer(std::string_view piece)
 {
     Flush();
     if (piece.size() >= WriteChunk) {
-        WriteAll(fd_, piece);
+        WriteAll(file_, piece);
         return;
     }
     std::memcpy(buffer_.get(), piece.data(), piece.size());
@@ -72,7 +72,7 @@ void ResultsWriter::PutBeyondBuffer(std::string_view piece)
 
 void ResultsWriter::Flush()
 {
-    WriteAll(fd_, std::string_view(buffer_.get(), used_));
+    WriteAll(file_, std::string_view(buffer_.get(), used_));
     used_ = 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "ResultsFormat.h"
 #include "TemporaryFileWatcher.h"
+#include "WritableHandle.h"
 
 namespace lexitally {
 
@@ -19,14 +20,14 @@ class ResultsTable;
 void SaveResults(const ResultsTable& table, const std::string& fileName, ResultsFormat format,
                  const TemporaryFileWatcher& watcher = {});
 
-// Writes a results table to an open file descriptor in one of the results
+// Writes a results table to an open file in one of the results
 // formats, in pieces of about 64 KiB as they fill; a long cell (a word of
 // megabytes, say) goes out from the table rather than copied. A write that
 // does not store all its bytes raises "Disk Full" (see RaiseWriteFailure);
 // whatever reached the file before stays there.
 class ResultsWriter {
 public:
-    ResultsWriter(int fd, ResultsFormat format);
+    ResultsWriter(WritableHandle file, ResultsFormat format);
 
     void Write(const ResultsTable& table);
 
@@ -59,7 +60,7 @@ private:
     void PutJsonString(std::string_view text);
     void Flush();
 
-    int fd_;
+    WritableHandle file_;
     ResultsFormat format_;
     std::unique_ptr<char[]> buffer_;  // WriteChunk bytes, of which used_ hold lines
     std::size_t used_ = 0;

@@ -5,7 +5,7 @@
 
 // What the operating system tells of its memory, for the parts that must not
 // take more than the machine can give. One implementation for each system:
-// detail/SystemMemoryLinux.cpp.
+// detail/SystemMemoryLinux.cpp, detail/SystemMemoryWindows.cpp.
 namespace lexitally {
 
 // The bytes of physical memory that could be given to programs now without

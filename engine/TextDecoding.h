@@ -9,6 +9,7 @@
 
 #include "TextDecoder.h"
 #include "Utf8Validator.h"
+#include "detail/UserSettings.h"
 
 namespace lexitally {
 
@@ -32,10 +33,11 @@ public:
         // The encoding's name (Named), or the fallback (Detected).
         std::string encoding;
 
-        // The encoding detected, else the code page most legacy texts are
-        // in: how lexitally-rank --encoding=auto and the text box read a
-        // file, so that both rank the same words of it.
-        static Rule Detect() { return {Kind::Detected, "windows-1252"}; }
+        // The encoding detected, else the code page most legacy texts of
+        // the user are in (detail::FallbackEncoding): how lexitally-rank
+        // --encoding=auto and the text box read a file, so that both rank
+        // the same words of it.
+        static Rule Detect() { return {Kind::Detected, detail::FallbackEncoding()}; }
     };
 
     explicit TextDecoding(Rule rule);

@@ -27,7 +27,7 @@ constexpr std::size_t BlockSize = 256 * 1024;
 // would leave the kernel to end one of them.
 constexpr std::uint64_t MemoryShare = 4;
 
-std::string Shown(const QString& path) { return "\"" + QFileInfo(path).fileName().toStdString() + "\""; }
+std::string Shown(const QString& path) { return ('"' + QFileInfo(path).fileName() + '"').toStdString(); }
 
 }  // namespace
 

@@ -5,15 +5,16 @@
 #include <string_view>
 
 #include "TemporaryFileWatcher.h"
+#include "WritableHandle.h"
 
 namespace lexitally::detail {
 
 // The operating system's part of saving a file: every call that creates,
-// locks, owns, replaces or removes files is in FileReplacement.cpp, so that
-// another platform means that one file to write anew.
+// locks, owns, replaces or removes files, or writes to them, is in
+// FileReplacementPosix.cpp or FileReplacementWindows.cpp, chosen by the build.
 
-// Writes the new content of a file through an open descriptor.
-using ContentWriter = std::function<void(int fd)>;
+// Writes the new content of a file through its open handle.
+using ContentWriter = std::function<void(WritableHandle file)>;
 
 // Replaces `fileName` with what `writeContent` writes, or creates it.
 //
@@ -41,8 +42,11 @@ using ContentWriter = std::function<void(int fd)>;
 void ReplaceFile(const std::string& fileName, const ContentWriter& writeContent,
                  const TemporaryFileWatcher& watcher = {});
 
-// Writes all of `bytes` to `fd`; a write that does not store them all raises
-// "Disk Full".
-void WriteAll(int fd, std::string_view bytes);
+// Writes all of `bytes` to `file`; a write that does not store them all
+// raises "Disk Full".
+void WriteAll(WritableHandle file, std::string_view bytes);
+
+// This program's standard output, written as bytes (never translated).
+WritableHandle StandardOutput();
 
 }  // namespace lexitally::detail

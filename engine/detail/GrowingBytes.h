@@ -8,11 +8,12 @@
 namespace lexitally::detail {
 
 // Bytes appended at the end, for one word that a whole text may make up and
-// that arrives piece by piece. A short content lives in a malloc block; a
-// long one in a mapping of its own, grown with mremap, which moves pages
-// instead of copying bytes and leaves no old block behind: the word is held
-// once while it grows, whatever malloc's thresholds are, and the room not yet
-// written costs only address space.
+// that arrives piece by piece. A short content lives in a malloc block; on
+// Linux a long one in a mapping of its own, grown with mremap, which moves
+// pages instead of copying bytes and leaves no old block behind: the word is
+// held once while it grows, whatever malloc's thresholds are, and the room
+// not yet written costs only address space (GrowingBytesPosix.cpp; on
+// Windows, GrowingBytesWindows.cpp).
 class GrowingBytes {
 public:
     GrowingBytes() = default;
@@ -49,7 +50,7 @@ public:
     bool empty() const { return size_ == 0; }
 
 private:
-    // From this capacity on, the bytes have a mapping of their own.
+    // From this capacity on, the bytes have a mapping of their own (Linux).
     static constexpr std::size_t MapFrom = std::size_t{1} << 20;
 
     void Grow(std::size_t needed);

@@ -274,7 +274,10 @@ private:
     // decide. Other items need ICU's keys.
     void SortByItemKeys(std::vector<std::uint32_t>& order, std::size_t from, std::size_t to, std::int64_t count) const
     {
-        const std::string suffix = "=" + std::to_string(count);
+        // In two steps: GCC 12 for Windows warns falsely of an overlapping
+        // copy in "=" + a temporary string.
+        std::string suffix = "=";
+        suffix += std::to_string(count);
         bool byClasses = collator_.HasAsciiClasses();
         for (std::size_t i = from; i < to && byClasses; ++i)
             for (const std::uint32_t word : phrases_.Words(groups_[order[i]].latest))

@@ -11,14 +11,15 @@
 namespace lexitally::detail {
 
 // The operating system's part of reading a file: every call that opens,
-// inspects or reads one is in ReadableFilePosix.cpp, so that another
-// platform means that one file to write anew. Failures come back as the
+// inspects or reads one is in ReadableFilePosix.cpp or
+// ReadableFileWindows.cpp, chosen by the build. Failures come back as the
 // system's error codes, never thrown, for the reader to word.
 class ReadableFile {
 public:
     enum class Opening {
         // A named pipe is opened at once, without waiting for a writer: for
-        // a reader of regular files only, which refuses the others.
+        // a reader of regular files only, which refuses the others. (Windows
+        // never waits.)
         WithoutWaiting,
         // As the system opens a file for a program that reads it: a named
         // pipe waits for its writer.
@@ -42,6 +43,15 @@ public:
     // it, or nothing when that cannot be told (a missing file).
     FileKind Kind(std::error_code& error) const;
     static std::optional<FileKind> KindAt(const std::string& path);
+
+    // The bytes still to come from the regular file at `path`, or from
+    // standard input where it is one (whoever started the program may have
+    // read part of it); 0 when that cannot be known beforehand (a pipe, a
+    // device, a missing file).
+    static std::uint64_t BytesLeftAt(const std::string& path);
+    static std::uint64_t BytesLeftInStandardInput();
+    // Whether `path` names the file open as the program's standard input.
+    static bool IsStandardInputAt(const std::string& path);
 
     // Reads up to `size` bytes into `into`: how many came, 0 at the end. An
     // interrupted read is tried again.

@@ -85,6 +85,30 @@ std::optional<FileKind> ReadableFile::KindAt(const std::string& path)
     return KindOf(status.st_mode);
 }
 
+std::uint64_t ReadableFile::BytesLeftAt(const std::string& path)
+{
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
+        return 0;
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+std::uint64_t ReadableFile::BytesLeftInStandardInput()
+{
+    struct stat status = {};
+    if (::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
+        return 0;
+    const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+    return at >= 0 && at < status.st_size ? static_cast<std::uint64_t>(status.st_size - at) : 0;
+}
+
+bool ReadableFile::IsStandardInputAt(const std::string& path)
+{
+    struct stat named = {}, standard = {};
+    return ::stat(path.c_str(), &named) == 0 && ::fstat(STDIN_FILENO, &standard) == 0 &&
+           named.st_dev == standard.st_dev && named.st_ino == standard.st_ino;
+}
+
 std::size_t ReadableFile::Read(char* into, std::size_t size, std::error_code& error) const
 {
     error.clear();

@@ -6,16 +6,9 @@
 
 namespace lexitally::detail {
 
-// Built twice, with and without the POPCNT instruction, and chosen when the
-// program starts: without it a population count is a library call, which
-// was half of this function's time.
-// clang-format off: versions of clang-format disagree on an attribute alone on its line.
-#if defined(__x86_64__) && defined(__GNUC__)
-[[gnu::target_clones("popcnt", "default")]]
-#endif
-std::int64_t
-CountWords(std::string_view text)
-// clang-format on
+namespace {
+
+[[gnu::always_inline]] inline std::int64_t CountWordsIn(std::string_view text)
 {
     if (text.empty())
         return 0;
@@ -40,6 +33,37 @@ CountWords(std::string_view text)
     }
     return count;
 }
+
+}  // namespace
+
+// Built twice, with and without the POPCNT instruction, and chosen when the
+// program starts: without it a population count is a library call, which
+// was half of this function's time. The loader makes the choice where it can
+// (an ELF ifunc); elsewhere, as on Windows, the first call does.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
+// clang-format off: versions of clang-format disagree on an attribute alone on its line.
+[[gnu::target_clones("popcnt", "default")]] std::int64_t CountWords(std::string_view text)
+// clang-format on
+{
+    return CountWordsIn(text);
+}
+#elif defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+[[gnu::target("popcnt")]] std::int64_t CountWordsWithPopcount(std::string_view text) { return CountWordsIn(text); }
+
+std::int64_t CountWordsWithoutPopcount(std::string_view text) { return CountWordsIn(text); }
+
+}  // namespace
+
+std::int64_t CountWords(std::string_view text)
+{
+    static const auto chosen = __builtin_cpu_supports("popcnt") ? CountWordsWithPopcount : CountWordsWithoutPopcount;
+    return chosen(text);
+}
+#else
+std::int64_t CountWords(std::string_view text) { return CountWordsIn(text); }
+#endif
 
 WordSpan LocateWord(std::string_view text, std::uint64_t n)
 {

@@ -360,7 +360,7 @@ TEST(Collator, UnusableUserLocaleFallsBackToTheRootCollation)
         ASSERT_NE(collator, nullptr);
         EXPECT_EQ(unusable.has_value(), c.unusable != nullptr);
         if (unusable && c.unusable) {
-            EXPECT_EQ(unusable->variable, c.unusable);
+            EXPECT_EQ(unusable->source, c.unusable);
             EXPECT_EQ(unusable->value, Collator::UserLocale().value);
         }
         // Swedish sorts "ö" after "z", the root collation with "o".

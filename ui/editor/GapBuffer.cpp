@@ -47,15 +47,31 @@ qsizetype GapBuffer::IndexOf(char c, qsizetype from, qsizetype to) const
     return -1;
 }
 
+namespace {
+
+// The last `c` of `run`, or nothing: glibc's memrchr where there is one,
+// which reads a word at a time.
+const char* FindLast(std::string_view run, char c)
+{
+#ifdef __GLIBC__
+    return run.empty() ? nullptr : static_cast<const char*>(::memrchr(run.data(), c, run.size()));
+#else
+    const std::size_t at = run.rfind(c);
+    return at == std::string_view::npos ? nullptr : run.data() + at;
+#endif
+}
+
+}  // namespace
+
 qsizetype GapBuffer::LastIndexOf(char c, qsizetype from, qsizetype to) const
 {
     if (from >= to)
         return -1;
     const auto [first, second] = Runs(from, to);
-    if (const void* found = second.empty() ? nullptr : ::memrchr(second.data(), c, second.size()))
-        return from + static_cast<qsizetype>(first.size()) + (static_cast<const char*>(found) - second.data());
-    if (const void* found = first.empty() ? nullptr : ::memrchr(first.data(), c, first.size()))
-        return from + (static_cast<const char*>(found) - first.data());
+    if (const char* found = FindLast(second, c))
+        return from + static_cast<qsizetype>(first.size()) + (found - second.data());
+    if (const char* found = FindLast(first, c))
+        return from + (found - first.data());
     return -1;
 }
 

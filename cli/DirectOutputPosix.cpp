@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileAccessError.h"
+#include "FileDescriptor.h"
 #include "FileFailure.h"
 
 namespace lexitally::cli {
 namespace {
 
-bool IsStream(const struct stat& status)
+bool IsStreamFile(const struct stat& status)
 {
     return S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
 }
@@ -31,25 +33,36 @@ DirectOutput::DirectOutput(const std::string& name)
     for (const int own : {STDOUT_FILENO, STDERR_FILENO}) {
         struct stat status = {};
         if (fstat(own, &status) == 0 && IsSameFile(status, target)) {
-            fd_ = own;
+            handle_ = own;
             return;
         }
     }
-    if (!IsStream(target))
+    if (!IsStreamFile(target))
         return;
-    opened_ = FileDescriptor(open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (!opened_.IsOpen())
+    FileDescriptor opened(open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (!opened.IsOpen())
         RaiseFileFailure(errno);
     // The name may have been given to a regular file meanwhile: that one is
     // replaced, not written over.
     struct stat status = {};
-    if (fstat(opened_.Get(), &status) != 0)
+    if (fstat(opened.Get(), &status) != 0)
         RaiseFileFailure(errno);
-    if (!IsStream(status)) {
-        opened_.Reset();
+    if (!IsStreamFile(status))
         return;
-    }
-    fd_ = opened_.Get();
+    handle_ = opened.Release();
+    owned_ = true;
+}
+
+DirectOutput::~DirectOutput()
+{
+    if (owned_)
+        close(static_cast<int>(handle_));
+}
+
+void CheckStandardOutputOpen(const std::string& shownName)
+{
+    if (fcntl(STDOUT_FILENO, F_GETFL) < 0)
+        throw FileAccessError(shownName, SystemFailureText(errno));
 }
 
 }  // namespace lexitally::cli

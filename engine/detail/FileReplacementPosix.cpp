@@ -339,8 +339,9 @@ void SyncFolder(int folder)
 
 }  // namespace
 
-void WriteAll(int fd, std::string_view bytes)
+void WriteAll(WritableHandle file, std::string_view bytes)
 {
+    const auto fd = static_cast<int>(file);
     while (!bytes.empty()) {
         const ssize_t written = write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
@@ -350,6 +351,8 @@ void WriteAll(int fd, std::string_view bytes)
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
+
+WritableHandle StandardOutput() { return STDOUT_FILENO; }
 
 void ReplaceFile(const std::string& fileName, const ContentWriter& writeContent, const TemporaryFileWatcher& watcher)
 {

@@ -1,0 +1,7 @@
+#include "StandardStreams.h"
+
+namespace lexitally::cli {
+
+void PrepareStandardStreams() {}
+
+}  // namespace lexitally::cli
