@@ -62,8 +62,6 @@ if(NOT CMAKE_OBJDUMP)
   message(FATAL_ERROR "No objdump for Windows programs found (CMAKE_OBJDUMP)")
 endif()
 
-# lexitally-rank loads ICU itself when a text needs it, so its import table
-# does not name ICU's DLLs; the desktop program's does.
 install(CODE "
   set(LEXITALLY_DLL_PROGRAMS [[$<TARGET_FILE_NAME:lexitally>]] [[$<TARGET_FILE_NAME:lexitally-rank>]])
   set(LEXITALLY_DLL_MODULES [[${plugins}]])
