@@ -23,8 +23,8 @@ const std::array<HMODULE, 2>& IcuModules()
     static const std::array<HMODULE, 2> modules = [] {
         std::array<HMODULE, 2> loaded = {};
         for (std::size_t i = 0; i < loaded.size(); ++i) {
-            loaded[i] = LoadLibraryExW(IcuDlls[i], nullptr,
-                                       LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+            loaded[i] =
+                LoadLibraryExW(IcuDlls[i], nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
             if (loaded[i] == nullptr)
                 throw Exception("ICU could not be loaded: " + std::system_category().message(GetLastError()));
         }
