@@ -6,9 +6,9 @@
 //
 // Each ICU function the engine calls is defined here under ICU's own
 // (versioned) name and passes the call on to the loaded library. A function
-// left out shows as an undefined symbol when lexitally-rank is linked.
-#include <dlfcn.h>
-
+// left out shows as an undefined symbol when lexitally-rank is linked. The
+// libraries are found and loaded in IcuLibraryPosix.cpp or
+// IcuLibraryWindows.cpp.
 #include <string>
 
 #include <unicode/ubrk.h>
@@ -25,29 +25,14 @@
 #include <unicode/utext.h>
 #include <unicode/uvernum.h>
 
-#include "Exception.h"
+#include "IcuLibrary.h"
 
 namespace {
-
-// libicui18n brings libicuuc with it, and dlsym() finds the functions of both.
-void* IcuLibrary()
-{
-    static void* const library = [] {
-        void* const loaded = dlopen("libicui18n.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL);
-        if (loaded == nullptr)
-            throw lexitally::Exception(std::string("ICU could not be loaded: ") + dlerror());
-        return loaded;
-    }();
-    return library;
-}
 
 template <typename Function>
 Function IcuFunction(const char* name)
 {
-    void* const found = dlsym(IcuLibrary(), name);
-    if (found == nullptr)
-        throw lexitally::Exception(std::string("ICU has no function ") + name);
-    return reinterpret_cast<Function>(found);
+    return reinterpret_cast<Function>(lexitally::cli::IcuFunctionAddress(name));
 }
 
 }  // namespace

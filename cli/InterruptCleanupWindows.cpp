@@ -24,9 +24,9 @@ BOOL WINAPI RemoveAndEnd(DWORD)
             DeleteFileW(pendingPath.c_str());
         pendingPath.clear();
     }
-    // Not handled: the default handler ends the process, with the exit code
-    // that says so (STATUS_CONTROL_C_EXIT).
-    return FALSE;
+    // Ended here rather than by the default handler, with the exit code that
+    // says so, as Windows' own handler gives it: Wine's exits with 0.
+    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "StandardStreams.h"
 
+#include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 namespace lexitally::cli {
@@ -19,6 +22,12 @@ void RestoreConsoleCodePage()
 
 void PrepareStandardStreams()
 {
+    // Bytes as they are, as on Linux: the C library's text mode would turn
+    // each LF of a message into CR LF, and a CR LF of a result into CR CR LF.
+    // (Results bypass it already, written to the handle.)
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
     // The console's output code page is the console's, shared with the shell
     // that started the program: it is given back when the program ends.
     const UINT current = GetConsoleOutputCP();

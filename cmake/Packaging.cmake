@@ -1,6 +1,8 @@
-# The Debian package, made by CPack from the install rules:
+# The packages, made by CPack from the install rules. On Linux the Debian
+# package:
 #   cpack -G DEB   (in a build folder; scripts/package.sh makes a release one)
-# gives lexitally_<version>_<arch>.deb.
+# gives lexitally_<version>_<arch>.deb. In a Windows build the portable zip
+# and the installer: see cmake/WindowsPackaging.cmake.
 
 set(CPACK_PACKAGE_NAME lexitally)
 set(CPACK_PACKAGE_VENDOR "The Lexitally developers")
@@ -22,6 +24,12 @@ set(CPACK_STRIP_FILES ON)
 # Independent of the umask of whoever builds the package.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackaging.cmake)
+  include(CPack)
+  return()
+endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

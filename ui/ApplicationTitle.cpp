@@ -1,12 +1,15 @@
 #include "ApplicationTitle.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace lexitally {
 
 QString ApplicationTitleOf(const QString& path)
 {
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    // On Windows a path may be written with backslashes, as argv[0] often is.
+    const QString portable = QDir::fromNativeSeparators(path);
+    const QString name = portable.mid(portable.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
 }

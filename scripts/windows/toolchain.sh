@@ -109,9 +109,17 @@ cd "$work"
 
 echo "Building ICU for Windows"
 mkdir -p icu-windows && cd icu-windows
+# Sections aligned to pages in the file, so that Wine maps ICU's DLLs, above
+# all the 31 MB of icudt, instead of reading them in (20 of the 75 ms that
+# lexitally-rank.exe took to rank nothing in a German locale under Wine); and
+# with the C++ library linked in, so that a program that has its own linked
+# in too and loads ICU, as lexitally-rank.exe does, needs no libstdc++ DLL,
+# whose loading took another 15 ms. (GCC's runtime stays a DLL: linked in,
+# its unwinder would clash with the one icuuc exports to icuin.)
 "$icu_src/configure" --host=$mingw --with-cross-build="$work/icu-host" --prefix="$prefix" \
   --disable-tests --disable-samples \
-  CC=$mingw-gcc-posix CXX=$mingw-g++-posix >configure.log
+  CC=$mingw-gcc-posix CXX=$mingw-g++-posix \
+  LDFLAGS="-Wl,--file-alignment,4096 -static-libstdc++" >configure.log
 make -j"$jobs" >make.log 2>&1 || { tail -n 40 make.log >&2; exit 1; }
 make install >install.log 2>&1 || { tail -n 40 install.log >&2; exit 1; }
 cd "$work"

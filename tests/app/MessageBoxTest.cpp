@@ -294,6 +294,12 @@ void MessageBoxTest::titleOfProgramFile_data()
                                      << "lexitally";
     QTest::newRow("no folder") << "Results.exe"
                                << "Results";
+#ifdef Q_OS_WIN
+    QTest::newRow("Windows path") << "C:\\Program Files\\Lexitally\\Lexitally.exe"
+                                  << "Lexitally";
+    QTest::newRow("Windows path, dot in a folder") << "D:\\v2.0\\Lexitally.exe"
+                                                   << "Lexitally";
+#endif
 }
 
 void MessageBoxTest::titleOfProgramFile()

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <random>
+#else
 #include <stdlib.h>
+#endif
 
 // Files as the tests of saving and of the command line look at them.
 namespace lexitally::testfiles {
@@ -37,10 +41,22 @@ inline std::vector<std::string> NamesIn(const std::filesystem::path& folder)
 // `prefix`; an empty path when none could be made.
 inline std::filesystem::path NewTempFolder(const std::string& prefix)
 {
+#ifdef _WIN32
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(random()));
+        std::error_code error;
+        if (std::filesystem::create_directory(folder, error))
+            return folder;
+    }
+    return {};
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr)
         return {};
     return pattern;
+#endif
 }
 
 }  // namespace lexitally::testfiles
