@@ -28,7 +28,15 @@ prefix=$(bash scripts/windows/toolchain.sh | tee /dev/stderr | tail -n 1)
 echo "== Windows toolchain: $((SECONDS - started)) s"
 
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$prefix/toolchain.cmake" \
+# A build folder made against another toolchain prefix (an older toolchain.sh)
+# keeps that prefix's Qt and ICU in its cache whatever is passed now: it
+# starts afresh.
+fresh=()
+if [ -f "$build/CMakeCache.txt" ] &&
+  grep -o "${prefix%/*}/windows-[0-9a-f]*" "$build/CMakeCache.txt" | grep -qvxF "$prefix"; then
+  fresh=(--fresh)
+fi
+cmake "${fresh[@]}" -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$prefix/toolchain.cmake" \
   -DCMAKE_PREFIX_PATH="$prefix" -DICU_ROOT="$prefix" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
   -DCMAKE_BUILD_TYPE=Release -DLEXITALLY_WERROR=ON -DLEXITALLY_BENCH=OFF
