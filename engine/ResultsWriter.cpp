@@ -11,7 +11,7 @@
 namespace lexitally {
 
 using detail::ContentWriter;
-using detail::ReplaceFile;
+using detail::ReplaceFileSafely;
 using detail::WriteAll;
 
 namespace {
@@ -30,7 +30,7 @@ void SaveResults(const ResultsTable& table, const std::string& fileName, Results
                  const TemporaryFileWatcher& watcher)
 {
     const ContentWriter writeRows = [&](WritableHandle file) { ResultsWriter(file, format).Write(table); };
-    ReplaceFile(fileName, writeRows, watcher);
+    ReplaceFileSafely(fileName, writeRows, watcher);
 }
 
 ResultsWriter::ResultsWriter(WritableHandle file, ResultsFormat format) : file_(file), format_(format)

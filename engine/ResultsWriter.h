@@ -15,7 +15,7 @@ namespace lexitally {
 class ResultsTable;
 
 // Writes the table to the file `fileName` in `format` (ResultsFormat::Plain is
-// what Save writes). The file is replaced as ReplaceFile does: never damaged,
+// what Save writes). The file is replaced as ReplaceFileSafely does: never damaged,
 // never left half written, refused where another user's link would lead it.
 void SaveResults(const ResultsTable& table, const std::string& fileName, ResultsFormat format,
                  const TemporaryFileWatcher& watcher = {});

@@ -39,8 +39,8 @@ using ContentWriter = std::function<void(WritableHandle file)>;
 // and at worst its new one, ".NAME.lexitally-XXXXXX" beside it, which the
 // next save of NAME by the same user removes; files of that name that belong
 // to other users, or are no regular files, stay.
-void ReplaceFile(const std::string& fileName, const ContentWriter& writeContent,
-                 const TemporaryFileWatcher& watcher = {});
+void ReplaceFileSafely(const std::string& fileName, const ContentWriter& writeContent,
+                       const TemporaryFileWatcher& watcher = {});
 
 // Writes all of `bytes` to `file`; a write that does not store them all
 // raises "Disk Full".

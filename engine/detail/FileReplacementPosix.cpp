@@ -354,7 +354,8 @@ void WriteAll(WritableHandle file, std::string_view bytes)
 
 WritableHandle StandardOutput() { return STDOUT_FILENO; }
 
-void ReplaceFile(const std::string& fileName, const ContentWriter& writeContent, const TemporaryFileWatcher& watcher)
+void ReplaceFileSafely(const std::string& fileName, const ContentWriter& writeContent,
+                       const TemporaryFileWatcher& watcher)
 {
     if (fileName.empty())
         RaiseFileFailure(ENOENT);

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include <windows.h>
-// windows.h's name for ReplaceFileW, which would rename this file's own.
-#undef ReplaceFile
 
 #include "FileFailure.h"
 #include "detail/WideNames.h"
@@ -176,7 +174,8 @@ void WriteAll(WritableHandle file, std::string_view bytes)
 
 WritableHandle StandardOutput() { return reinterpret_cast<WritableHandle>(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
-void ReplaceFile(const std::string& fileName, const ContentWriter& writeContent, const TemporaryFileWatcher& watcher)
+void ReplaceFileSafely(const std::string& fileName, const ContentWriter& writeContent,
+                       const TemporaryFileWatcher& watcher)
 {
     if (fileName.empty())
         RaiseFileFailure(ERROR_PATH_NOT_FOUND);

@@ -73,6 +73,10 @@ TEST(Collator, BuiltInRootAsciiClassesAreIcus)
     EXPECT_EQ(builtIn.SortKey(word), icu.SortKey(word));
 }
 
+// The locale variables of the environment are where Linux keeps the user's
+// locale; Windows keeps it in the user's regional format, which a test cannot
+// set for itself.
+#ifndef _WIN32
 TEST(Collator, UserLocaleFollowsTheEnvironment)
 {
     const char* saved = std::getenv("LC_ALL");
@@ -87,6 +91,7 @@ TEST(Collator, UserLocaleFollowsTheEnvironment)
     else
         unsetenv("LC_ALL");
 }
+#endif
 
 // Lookups hash on sort keys while the list compares directly: the two must
 // agree on equality and order for any bytes, ill-formed UTF-8 included.
@@ -307,6 +312,7 @@ TEST(Collator, TellsWhetherASpaceSeparatesWordsInEveryLocale)
     }
 }
 
+#ifndef _WIN32
 // Sets environment variables for the life of the object, then restores them.
 class ScopedEnvironment {
 public:
@@ -368,6 +374,7 @@ TEST(Collator, UnusableUserLocaleFallsBackToTheRootCollation)
         EXPECT_EQ(collator->Compare("the", "THE"), 0);
     }
 }
+#endif
 
 }  // namespace
 }  // namespace lexitally

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include "ResultsTable.h"
 #include "ResultsWriter.h"
@@ -21,7 +25,13 @@ std::string Written(const ResultsTable& table, ResultsFormat format)
     FILE* file = std::tmpfile();
     if (file == nullptr)
         return "no temporary file";
+#ifdef _WIN32
+    // The writer takes the system's handle, which Windows keeps apart from
+    // the C library's descriptor.
+    ResultsWriter(static_cast<WritableHandle>(_get_osfhandle(_fileno(file))), format).Write(table);
+#else
     ResultsWriter(fileno(file), format).Write(table);
+#endif
     std::string bytes;
     std::rewind(file);
     char buffer[4096];

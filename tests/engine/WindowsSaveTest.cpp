@@ -102,8 +102,9 @@ TEST_F(WindowsSaveTest, FailuresReadAsTheUserKnowsThemAndLeaveTheOldFile)
         const std::vector<std::string> before = NamesIn(caseDir);
         EXPECT_EQ(Outcome(Utf8(target)), c.outcome);
         EXPECT_EQ(NamesIn(caseDir), before);
-        if (c.oldContentKept)
+        if (c.oldContentKept) {
             EXPECT_EQ(ReadFile(target), OldContent);
+        }
     }
 }
 
@@ -155,7 +156,7 @@ TEST_F(WindowsSaveTest, AFailedWriteLeavesTheOldFileAndNoTemporary)
         }
     };
     const std::string outcome = checks::SaveOutcome([&] {
-        detail::ReplaceFile(
+        detail::ReplaceFileSafely(
             Utf8(target),
             [](WritableHandle file) {
                 detail::WriteAll(file, "half of the new results");
@@ -197,7 +198,7 @@ TEST_F(WindowsSaveTest, TheTemporaryFileCanBeDeletedByAnInterruptionHandler)
     WriteFile(target, OldContent);
     bool deleted = false;
     const std::string outcome = checks::SaveOutcome([&] {
-        detail::ReplaceFile(
+        detail::ReplaceFileSafely(
             Utf8(target), [](WritableHandle file) { detail::WriteAll(file, "new results"); },
             [&](int, const std::string& name) {
                 // What a console handler on another thread does on Ctrl+C.
