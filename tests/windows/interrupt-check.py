@@ -78,6 +78,13 @@ def main():
     if "--" not in sys.argv[2:]:
         print(__doc__, file=sys.stderr)
         return 2
+    try:
+        os.close(os.openpty()[0])
+    except OSError as error:
+        # A root without /dev/pts (a bare chroot) has no terminal to press
+        # Ctrl+C in: skipped, as CTest's SKIP_RETURN_CODE says.
+        print("skipped: no pseudo-terminal here (%s)" % error)
+        return 77
     rank_exe = os.path.abspath(sys.argv[1])
     runner = sys.argv[sys.argv.index("--") + 1:]
     folder = tempfile.mkdtemp(prefix="lexitally-interrupt-")
