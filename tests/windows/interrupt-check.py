@@ -79,7 +79,8 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     try:
-        os.close(os.openpty()[0])
+        for end in os.openpty():
+            os.close(end)
     except OSError as error:
         # A root without /dev/pts (a bare chroot) has no terminal to press
         # Ctrl+C in: skipped, as CTest's SKIP_RETURN_CODE says.
