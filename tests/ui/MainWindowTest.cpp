@@ -42,6 +42,7 @@
 #include "TableRows.h"
 #include "TextBox.h"
 #include "TextFileLoader.h"
+#include "UntranslatedOutput.h"
 #include "WindowParts.h"
 
 using namespace lexitally;
@@ -905,6 +906,7 @@ private:
 // one of the ways a user can, and says on standard output what it saw.
 static int runChild(int argc, char** argv, const QString& scenario)
 {
+    UseUntranslatedStandardOutput();
     Application app(argc, argv);
     AboutWindow about;
     HelpWindow help;

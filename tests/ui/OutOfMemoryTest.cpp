@@ -26,6 +26,7 @@
 #include "Sanitizers.h"
 #include "TableRows.h"
 #include "TextBox.h"
+#include "UntranslatedOutput.h"
 #include "WindowParts.h"
 
 using namespace lexitally;
@@ -121,6 +122,7 @@ private slots:
 // ranked once more and the program ended with Exit.
 static int runChild(int argc, char** argv, const QString& kind, rlim_t room)
 {
+    UseUntranslatedStandardOutput();
     // Qt paints with pooled threads, up to one per processor, started when
     // first needed: under the limit below, one started late gets no room for
     // a stack of the usual 8 MiB, and the painting waits for it for ever
