@@ -17,8 +17,9 @@ packages=(
   # Qt's GTK platform theme, to see the windows under GTK's themes (Adwaita:dark)
   fonts-liberation xvfb xauth imagemagick desktop-file-utils appstream qt6-gtk-platformtheme
   # system tools the tests use (unprivileged users, mount namespaces, setarch;
-  # reading lexitally-rank's CSV and JSON back)
-  util-linux python3
+  # reading lexitally-rank's CSV and JSON back; the locale sources that the
+  # Windows build compiles for Wine's regional formats)
+  util-linux python3 locales
   # the Debian package and its checks (dpkg-shlibdeps, file type detection)
   dpkg-dev file lintian
 )

@@ -7,6 +7,7 @@
 #include "Application.h"
 #include "Exception.h"
 #include "ReferenceErrors.h"
+#include "UntranslatedOutput.h"
 #include "WindowParts.h"
 
 #include <QMessageBox>
@@ -172,6 +173,7 @@ void FailureReportTest::answersEndOrResumeTheProgram()
 // that appears as `scenario` says, reporting on standard output what happens.
 static int runChild(int argc, char** argv, const QString& scenario)
 {
+    UseUntranslatedStandardOutput();
     std::setvbuf(stdout, nullptr, _IONBF, 0);  // an abrupt end loses nothing already said
     static const struct Farewell {
         ~Farewell() { std::printf("cleaned up\n"); }

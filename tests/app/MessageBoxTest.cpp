@@ -4,6 +4,7 @@
 #include "MessageBox.h"
 #include "ApplicationTitle.h"
 #include "ButtonLayoutStyle.h"
+#include "UntranslatedOutput.h"
 
 #include <QApplication>
 #include <QFile>
@@ -339,6 +340,7 @@ void MessageBoxTest::titleFollowsRenamedProgram()
 // As a child: shows both boxes, answered at once, and prints their titles.
 static int printTitles(int argc, char** argv)
 {
+    testing::UseUntranslatedStandardOutput();
     QApplication app(argc, argv);
     MessageBox boxes;
     const auto print = [](QMessageBox& box) {

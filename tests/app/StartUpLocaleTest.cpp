@@ -1,6 +1,8 @@
 // The program started as a user starts it, with locale settings in its
 // environment that ICU cannot use: the window comes up all the same (with the
-// root collation) rather than aborting before the user sees it.
+// root collation) rather than aborting before the user sees it. On Windows
+// the program takes the user's regional format instead, and the same
+// settings must leave it alone.
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,7 +13,29 @@
 #include <memory>
 #include <vector>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
+
+#ifdef Q_OS_WIN
+// Whether the program has come to wait for the user: Windows tells when a
+// program with windows first waits for input with none pending (a program
+// that aborts or hangs never does), where Wine reports no CPU time of another
+// process for the polls of Linux to watch. Then a second in which it must
+// not end.
+bool WaitsForTheUser(QProcess& program)
+{
+    const HANDLE process =
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(program.processId()));
+    if (process == nullptr)
+        return false;
+    const DWORD waited = WaitForInputIdle(process, 30000);  // within the test's time limit
+    CloseHandle(process);
+    return waited == 0 && !program.waitForFinished(1000);
+}
+#else
 
 // The CPU time the process has used, in clock ticks, from /proc; -1 once it
 // has ended.
@@ -27,6 +51,26 @@ long long CpuTicks(qint64 pid)
         return -1;
     return fields[11].toLongLong() + fields[12].toLongLong();  // utime, stime
 }
+
+// Whether the program has come to wait for the user: it then waits in its
+// event loop, using no CPU time, where one that aborts ends.
+bool WaitsForTheUser(QProcess& program)
+{
+    long long last = -2;
+    int idlePolls = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (idlePolls < 5 && waited.elapsed() < 60000) {
+        program.waitForFinished(200);
+        const long long ticks = program.state() == QProcess::NotRunning ? -1 : CpuTicks(program.processId());
+        if (ticks < 0)
+            break;
+        idlePolls = ticks == last ? idlePolls + 1 : 0;
+        last = ticks;
+    }
+    return idlePolls == 5;
+}
+#endif
 
 }  // namespace
 
@@ -61,27 +105,20 @@ void StartUpLocaleTest::windowComesUpWhateverTheLocale()
         QVERIFY2(program->waitForStarted(10000), qPrintable(program->errorString()));
         programs.push_back(std::move(program));
     }
-    // A program that has come up waits for the user in its event loop,
-    // using no CPU time; one that aborts ends.
     for (std::size_t i = 0; i < programs.size(); ++i) {
         QProcess& program = *programs[i];
         const QByteArray what = settings[i].first.toUtf8() + "=" + settings[i].second.left(20).toUtf8();
-        long long last = -2;
-        int idlePolls = 0;
-        QElapsedTimer waited;
-        waited.start();
-        while (idlePolls < 5 && waited.elapsed() < 60000) {
-            program.waitForFinished(200);
-            const long long ticks = program.state() == QProcess::NotRunning ? -1 : CpuTicks(program.processId());
-            if (ticks < 0)
-                break;
-            idlePolls = ticks == last ? idlePolls + 1 : 0;
-            last = ticks;
-        }
+        const bool waits = WaitsForTheUser(program);
         QVERIFY2(program.state() == QProcess::Running,
                  (what + " ended: " + program.readAllStandardError()).constData());
-        QVERIFY2(idlePolls == 5, (what + " never came to wait for the user").constData());
+        QVERIFY2(waits, (what + " never came to wait for the user").constData());
+#ifdef Q_OS_WIN
+        // terminate() asks the program's windows to close, and on the
+        // offscreen platform of these tests it has none that Windows knows.
+        program.kill();
+#else
         program.terminate();
+#endif
         QVERIFY(program.waitForFinished(10000));
         const QByteArray errors = program.readAllStandardError();
         QVERIFY2(!errors.contains("terminate called") && !errors.contains("Collation failed"),

@@ -30,6 +30,7 @@
 #include "MainWindow.h"
 #include "TableRows.h"
 #include "TextBox.h"
+#include "UntranslatedOutput.h"
 #include "WindowParts.h"
 
 using namespace lexitally;
@@ -285,6 +286,7 @@ private slots:
 // with `answer`, and standard output says what follows.
 static int runChild(int argc, char** argv, const QString& command, const QString& answer, const QString& folder)
 {
+    UseUntranslatedStandardOutput();
     std::setvbuf(stdout, nullptr, _IONBF, 0);  // an abrupt end loses nothing already said
     WatchedApplication app(argc, argv);
     Windows windows;

@@ -26,10 +26,14 @@
 #include <memory>
 #include <vector>
 
+#ifndef Q_OS_WIN
+// The drops of a named pipe made by mkfifo, a Unix-domain socket and
+// /dev/zero: kinds of files that Windows' folders do not hold.
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include "AboutWindow.h"
 #include "Application.h"
@@ -42,6 +46,7 @@
 #include "TableRows.h"
 #include "TextBox.h"
 #include "TextFileLoader.h"
+#include "UntranslatedOutput.h"
 #include "WindowParts.h"
 
 using namespace lexitally;
@@ -728,6 +733,9 @@ private slots:
                                       << "File not found";
         QTest::newRow("folder") << "folder"
                                 << "\"folder\" is a folder, not a text file";
+#ifndef Q_OS_WIN
+        // A file system on Windows holds no named pipe, socket or device to
+        // drop: its pipes live in \\.\pipe\ and its devices have no folder.
         QTest::newRow("named pipe") << "fifo"
                                     << "\"fifo\" is a named pipe, not a text file";
         QTest::newRow("socket") << "socket"
@@ -736,6 +744,7 @@ private slots:
                                    << "\"zero\" is a device, not a text file";
         QTest::newRow("good file with a FIFO") << "good and fifo"
                                                << "\"fifo\" is a named pipe, not a text file";
+#endif
     }
     void droppedNonTextGetsTheFailureBox()
     {
@@ -758,7 +767,9 @@ private slots:
         } else if (kind == QLatin1String("folder")) {
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
             paths << dir.filePath(QStringLiteral("folder"));
-        } else if (kind.endsWith(QLatin1String("fifo"))) {
+        }
+#ifndef Q_OS_WIN
+        else if (kind.endsWith(QLatin1String("fifo"))) {
             if (kind.startsWith(QLatin1String("good")))
                 write("good.txt", "words");
             paths << dir.filePath(QStringLiteral("fifo"));
@@ -771,9 +782,10 @@ private slots:
             qstrncpy(address.sun_path, QFile::encodeName(paths.back()).constData(), sizeof address.sun_path);
             QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
             ::close(fd);
-        } else {
+        } else if (kind == QLatin1String("zero")) {
             paths << QStringLiteral("/dev/zero");
         }
+#endif
         auto* box = PartOf<TextBox>(*window_, "textBox");
         box->setPlainText(QStringLiteral("kept"));
         QStringList shown;
@@ -905,6 +917,7 @@ private:
 // one of the ways a user can, and says on standard output what it saw.
 static int runChild(int argc, char** argv, const QString& scenario)
 {
+    UseUntranslatedStandardOutput();
     Application app(argc, argv);
     AboutWindow about;
     HelpWindow help;

@@ -16,8 +16,10 @@
 #include <fstream>
 #include <string>
 
+#ifndef Q_OS_WIN
 #include <pthread.h>
 #include <sys/resource.h>
+#endif
 
 #include "AboutWindow.h"
 #include "Application.h"
@@ -26,6 +28,7 @@
 #include "Sanitizers.h"
 #include "TableRows.h"
 #include "TextBox.h"
+#include "UntranslatedOutput.h"
 #include "WindowParts.h"
 
 using namespace lexitally;
@@ -35,6 +38,8 @@ namespace {
 
 constexpr char Child[] = "--child";
 
+#ifndef Q_OS_WIN
+// The child's, which runs on Linux only (see the test).
 const Collator& English()
 {
     static const Collator collator("en_US");
@@ -76,6 +81,7 @@ QString Rows(MainWindow& window)
     }
     return rows.join(QStringLiteral(", "));
 }
+#endif
 
 }  // namespace
 
@@ -98,6 +104,12 @@ private slots:
     }
     void rankingBeyondMemoryShowsTheBox()
     {
+#ifdef Q_OS_WIN
+        // The child's address space is limited with RLIMIT_AS. Windows' own
+        // limit, a job object's ProcessMemoryLimit, is one that Wine accepts
+        // and does not enforce: a case with it could not be seen to work here.
+        QSKIP("the memory of a child process is limited through RLIMIT_AS, which Windows does not have");
+#endif
         if (AddressSanitizerOn)
             QSKIP(
                 "AddressSanitizer: its shadow memory and allocator take the address space, and when the limit "
@@ -116,11 +128,13 @@ private slots:
     }
 };
 
+#ifndef Q_OS_WIN
 // As a child: the program's windows with a big text; Rank! under a limit on
 // the address space; the failure box answered with OK; then a small text
 // ranked once more and the program ended with Exit.
 static int runChild(int argc, char** argv, const QString& kind, rlim_t room)
 {
+    UseUntranslatedStandardOutput();
     // Qt paints with pooled threads, up to one per processor, started when
     // first needed: under the limit below, one started late gets no room for
     // a stack of the usual 8 MiB, and the painting waits for it for ever
@@ -176,11 +190,14 @@ static int runChild(int argc, char** argv, const QString& kind, rlim_t room)
     app.exec();
     return 0;
 }
+#endif
 
 int main(int argc, char** argv)
 {
+#ifndef Q_OS_WIN
     if (argc == 4 && qstrcmp(argv[1], Child) == 0)
         return runChild(argc, argv, QString::fromLocal8Bit(argv[2]), std::stoul(argv[3]) << 20);
+#endif
     Application app(argc, argv);
     OutOfMemoryTest test;
     return QTest::qExec(&test, argc, argv);
