@@ -3,9 +3,9 @@
 #include "FileDialog.h"
 #include "MessageBox.h"
 #include "ResultsWriter.h"
+#include "SystemFileName.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -48,8 +48,9 @@ void SaveCommand::Run()
         return;
     }
     const QString fileName = CompletedFileName(dialog.selectedFiles().constFirst());
-    SaveResults(table_, QFile::encodeName(fileName).toStdString(), ResultsFormat::Plain);
-    boxes_.ShowNotice(QStringLiteral("File save : ") + fileName);
+    SaveResults(table_, SystemFileName(fileName), ResultsFormat::Plain);
+    // As the system writes it: C:\Users\... on Windows.
+    boxes_.ShowNotice(QStringLiteral("File save : ") + QDir::toNativeSeparators(fileName));
 }
 
 }  // namespace lexitally

@@ -1,6 +1,5 @@
 #include "TextFileLoader.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QShortcut>
 #include <QWidget>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "SystemFileName.h"
 #include "TextDecoding.h"
 #include "TextFileReader.h"
 
@@ -56,7 +56,7 @@ void TextFileLoader::Load(const QStringList& paths)
         try {
             std::vector<TextFileReader::Source> sources;
             for (const QString& path : paths)
-                sources.push_back({.path = QFile::encodeName(path).toStdString(), .shownName = Shown(path)});
+                sources.push_back({.path = SystemFileName(path), .shownName = Shown(path)});
             // No bound when the system does not tell what it has free.
             const std::optional<std::uint64_t> free = availableMemory_();
             TextFileReader reader({.decoding = TextDecoding::Rule::Detect(),

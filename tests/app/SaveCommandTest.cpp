@@ -199,7 +199,9 @@ void SaveCommandTest::dialogIsFreshEveryTime()
         dialog.setDirectory(cwd_ + QStringLiteral("/elsewhere"));
         typeName(dialog, QStringLiteral("first"), true);
     });
-    QCOMPARE(notices, QStringList{QStringLiteral("File save : ") + cwd_ + QStringLiteral("/elsewhere/first.txt")});
+    // The name as the system writes it: with backslashes on Windows.
+    QCOMPARE(notices, QStringList{QStringLiteral("File save : ") +
+                                  QDir::toNativeSeparators(cwd_ + QStringLiteral("/elsewhere/first.txt"))});
     QCOMPARE(QDir::currentPath(), cwd_);
     QVERIFY(owner_->findChildren<QFileDialog*>().isEmpty());  // released with the command
 
@@ -208,7 +210,8 @@ void SaveCommandTest::dialogIsFreshEveryTime()
         checkFresh(dialog);
         typeName(dialog, QStringLiteral("second"), false);
     });
-    QCOMPARE(notices, QStringList{QStringLiteral("File save : ") + cwd_ + QStringLiteral("/second.txt")});
+    QCOMPARE(notices, QStringList{QStringLiteral("File save : ") +
+                                  QDir::toNativeSeparators(cwd_ + QStringLiteral("/second.txt"))});
     QCOMPARE(readFile(cwd_ + QStringLiteral("/second.txt")), WorkedExampleBytes);
     QCOMPARE(QDir::currentPath(), cwd_);
 }
@@ -253,7 +256,7 @@ void SaveCommandTest::savesUnderTheCompletedName()
     const QStringList notices = save([&](QFileDialog& dialog) { typeName(dialog, typed, rtf); });
 
     const QString path = cwd_ + QLatin1Char('/') + written;
-    QCOMPARE(notices, QStringList{QStringLiteral("File save : ") + path});
+    QCOMPARE(notices, QStringList{QStringLiteral("File save : ") + QDir::toNativeSeparators(path)});
     QCOMPARE(readFile(path), WorkedExampleBytes);
     QCOMPARE(QDir::currentPath(), cwd_);
     QVERIFY(owner_->findChildren<QFileDialog*>().isEmpty());  // released with the command
