@@ -22,18 +22,26 @@ install(FILES ${PROJECT_BINARY_DIR}/README.txt ${windows_dir}/qt.conf DESTINATIO
 # Plugins: the Windows platform, the Windows style (of whichever name this Qt
 # gives it), and the .ico reader, without which the window icon
 # (ProgramIcon) would be empty.
+# Qt 6.8 makes no imported targets of the plugins where nothing links them,
+# so a plugin without one is looked for as a file in Qt's plugins folder.
+get_target_property(qt_core_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
+get_filename_component(qt_plugins_dir "${qt_core_dll}/../../plugins" ABSOLUTE)
 set(plugins)
-foreach(plugin IN ITEMS platforms:QWindowsIntegrationPlugin styles:QWindowsVistaStylePlugin
-                        styles:QModernWindowsStylePlugin imageformats:QICOPlugin)
+foreach(plugin IN ITEMS platforms:QWindowsIntegrationPlugin:qwindows styles:QWindowsVistaStylePlugin:qwindowsvistastyle
+                        styles:QModernWindowsStylePlugin:qmodernwindowsstyle imageformats:QICOPlugin:qico)
   string(REPLACE ":" ";" plugin ${plugin})
   list(GET plugin 0 type)
   list(GET plugin 1 name)
-  if(NOT TARGET Qt6::${name})
+  list(GET plugin 2 dll)
+  if(TARGET Qt6::${name})
+    get_target_property(location Qt6::${name} IMPORTED_LOCATION_RELEASE)
+    if(NOT location)
+      get_target_property(location Qt6::${name} IMPORTED_LOCATION)
+    endif()
+  elseif(EXISTS "${qt_plugins_dir}/${type}/${dll}.dll")
+    set(location "${qt_plugins_dir}/${type}/${dll}.dll")
+  else()
     continue()
-  endif()
-  get_target_property(location Qt6::${name} IMPORTED_LOCATION_RELEASE)
-  if(NOT location)
-    get_target_property(location Qt6::${name} IMPORTED_LOCATION)
   endif()
   get_filename_component(file ${location} NAME)
   install(FILES ${location} DESTINATION plugins/${type})
