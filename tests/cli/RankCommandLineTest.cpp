@@ -1,6 +1,9 @@
 // lexitally-rank as a user runs it: the built program in a process of its
 // own, in a temporary folder, its output compared byte for byte with what the
-// window's Save writes after ranking the same text.
+// window's Save writes after ranking the same text. On Windows too, but for
+// the cases of POSIX mechanisms that Windows has no counterpart of (signals,
+// file size limits, FIFOs, sockets, /dev and /proc, other users, inotify):
+// those are left out there, each saying why.
 
 #include <gtest/gtest.h>
 
@@ -20,25 +23,32 @@
 #include <utility>
 #include <vector>
 
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "Collator.h"
 #include "EncodedTexts.h"
 #include "FakeWindow.h"
+#ifndef _WIN32
 #include "FileDescriptor.h"
+#endif
+#include "ProgramRun.h"
 #include "RankingRun.h"
 #include "ResultsWriter.h"
 #include "TestFiles.h"
 #include "Utf8Validator.h"
+#include "detail/UserSettings.h"
 
 namespace lexitally {
 namespace {
@@ -50,31 +60,41 @@ using testfiles::WriteFile;
 
 const std::string Usage = "Try 'lexitally-rank --help' for more information.\n";
 
-struct Outcome {
-    int status = -1;  // 128 + the signal's number for a program a signal ended
-    int signal = 0;   // the signal that ended it, if one did
-    std::string out;
-    std::string err;
-};
+using Invocation = ProgramRun::Invocation;
+using Outcome = ProgramRun::Outcome;
 
-struct Invocation {
-    std::vector<std::string> args{};
-    std::string input{};                   // sent through a pipe to standard input
-    std::optional<fs::path> inputFile{};   // or standard input redirected from this file
-    std::optional<fs::path> outputFile{};  // standard output into this file instead of a capture
-    bool appendToOutputFile = false;       // as `>>` opens it
-    // Standard output captured through a pipe or a socket instead of a file
-    // (up to what their buffers hold, read once the program ends).
-    enum class Capture { File, Pipe, Socket } capture = Capture::File;
-    std::string localeVariable = "C.UTF-8";
-    std::vector<std::string> environment{};  // more NAME=VALUE entries
-    std::optional<uid_t> user{};             // run as this user (and group), as `setpriv` runs it
-    std::string shellSetUp{};                // run through `sh -c`, this first ("ulimit -f 10")
-    // Called while the program runs, once the input is written, and before
-    // standard input is closed unless `closeInputFirst`.
-    std::function<void(pid_t)> whileRunning{};
-    bool closeInputFirst = true;
-};
+#ifdef _WIN32
+// The program beside the tests' folder, where the build makes it (the
+// path is relative to this program's folder).
+fs::path RankProgram()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return (fs::path(path).parent_path() / fs::path(LEXITALLY_RANK_RELATIVE_PATH)).lexically_normal();
+}
+
+// The locale the program ranks in when none is asked for: the user's
+// regional format, which the tests cannot choose.
+const std::string DefaultLocale = detail::CollationLocale().value;
+
+// Windows' words for a file name that names nothing, as the program shows
+// them: FormatMessage's, in the user's language.
+const std::string NoSuchFile = std::system_category().message(ERROR_FILE_NOT_FOUND);
+// ... for a name Windows cannot hold (control characters in it).
+const std::string InvalidName = std::system_category().message(ERROR_INVALID_NAME);
+#else
+fs::path RankProgram() { return LEXITALLY_RANK_PATH; }
+
+const std::string DefaultLocale = "C.UTF-8";  // the LC_ALL that Run() sets unless told
+const std::string NoSuchFile = "No such file or directory";
+#endif
 
 class RankCommandLine : public ::testing::Test {
 protected:
@@ -82,8 +102,10 @@ protected:
     {
         root_ = testfiles::NewTempFolder("lexitally-cli");
         ASSERT_FALSE(root_.empty());
+#ifndef _WIN32
         // Other users run the program in the work folder too.
         ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+#endif
         work_ = root_ / "work";
         fs::create_directory(work_);
     }
@@ -95,115 +117,11 @@ protected:
         return work_ / name;
     }
 
-    // Runs lexitally-rank in the work folder, with only LC_ALL set.
-    Outcome Run(const Invocation& call)
-    {
-        const fs::path outPath = call.outputFile.value_or(root_ / "stdout");
-        const fs::path errPath = root_ / "stderr";
-        int pipeFds[2];
-        if (pipe2(pipeFds, O_CLOEXEC) != 0)
-            ADD_FAILURE() << "pipe: " << errno;
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (call.inputFile)
-            posix_spawn_file_actions_addopen(&actions, 0, call.inputFile->c_str(), O_RDONLY, 0);
-        else
-            posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
-        int captureFds[2] = {-1, -1};
-        if (call.capture == Invocation::Capture::File) {
-            posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
-                                             O_WRONLY | O_CREAT | (call.appendToOutputFile ? O_APPEND : O_TRUNC), 0644);
-        } else {
-            const int made = call.capture == Invocation::Capture::Pipe
-                                 ? pipe2(captureFds, O_CLOEXEC)
-                                 : socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, captureFds);
-            if (made != 0)
-                ADD_FAILURE() << "capture: " << errno;
-            posix_spawn_file_actions_adddup2(&actions, captureFds[1], 1);
-        }
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
-        // The test ignores SIGPIPE (see below); the program gets the default.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t pipeSignal;
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-        std::vector<std::string> argStrings{"lexitally-rank"};
-        if (call.user) {
-            const std::string id = std::to_string(*call.user);
-            argStrings = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", LEXITALLY_RANK_PATH};
-        } else if (!call.shellSetUp.empty()) {
-            argStrings = {"sh", "-c", call.shellSetUp + "; exec \"$0\" \"$@\"", LEXITALLY_RANK_PATH};
-        }
-        argStrings.insert(argStrings.end(), call.args.begin(), call.args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : argStrings)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> variables = call.environment;
-        variables.push_back("LC_ALL=" + call.localeVariable);
-        std::vector<char*> envp;
-        for (std::string& variable : variables)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-
-        pid_t pid = -1;
-        const int spawned =
-            call.user || !call.shellSetUp.empty()
-                ? posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data())
-                : posix_spawn(&pid, LEXITALLY_RANK_PATH, &actions, &attributes, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        close(pipeFds[0]);
-        if (captureFds[1] >= 0)
-            close(captureFds[1]);
-        if (spawned != 0) {
-            close(pipeFds[1]);
-            ADD_FAILURE() << "cannot start " << LEXITALLY_RANK_PATH << ": " << spawned;
-            return {};
-        }
-        // A program that stops early leaves the rest unread: EPIPE, not death.
-        signal(SIGPIPE, SIG_IGN);
-        std::string_view pending = call.input;
-        while (!pending.empty()) {
-            const ssize_t written = write(pipeFds[1], pending.data(), pending.size());
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                break;
-            pending.remove_prefix(static_cast<std::size_t>(written));
-        }
-        if (call.closeInputFirst)
-            close(pipeFds[1]);
-        if (call.whileRunning)
-            call.whileRunning(pid);
-        if (!call.closeInputFirst)
-            close(pipeFds[1]);
-
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-        Outcome outcome;
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        if (captureFds[0] >= 0) {
-            char buffer[4096];
-            for (ssize_t got; (got = read(captureFds[0], buffer, sizeof buffer)) > 0;)
-                outcome.out.append(buffer, static_cast<std::size_t>(got));
-            close(captureFds[0]);
-        } else if (!call.outputFile) {
-            outcome.out = ReadFile(outPath);
-        }
-        outcome.err = ReadFile(errPath);
-        return outcome;
-    }
+    // Runs lexitally-rank in the work folder (on POSIX with only LC_ALL set).
+    Outcome Run(const Invocation& call) { return ProgramRun::Run(RankProgram(), call, work_, root_); }
 
     // What Save writes after "Rank!" on `text` in a fresh window.
-    std::string WindowSave(const std::string& text, const char* locale = "C.UTF-8")
+    std::string WindowSave(const std::string& text, const std::string& locale = DefaultLocale)
     {
         fakes::FakeWindow window;
         window.text = text;
