@@ -35,8 +35,8 @@ public:
     };
 
     struct Invocation {
-        std::vector<std::string> args{};  // UTF-8; on Windows, passed as UTF-16
-        std::string input{};                   // sent through a pipe to standard input
+        std::vector<std::string> args{};                    // UTF-8; on Windows, passed as UTF-16
+        std::string input{};                                // sent through a pipe to standard input
         std::optional<std::filesystem::path> inputFile{};   // or standard input redirected from this file
         std::optional<std::filesystem::path> outputFile{};  // standard output into this file instead of a capture
         bool appendToOutputFile = false;                    // as `>>` opens it
