@@ -397,6 +397,30 @@ TEST_F(RankCommandLine, OutputToAStreamIsWrittenInPlace)
 }
 #endif
 
+// The results file is replaced only once the results are all written: while
+// the text still comes through a pipe, the old one is there as it was. (The
+// program cannot have ended then: the rest of its input, its end, comes
+// after.)
+TEST_F(RankCommandLine, KeepsTheOldOutputFileWhileTheTextStillComes)
+{
+    const std::string old = "results of an earlier run\r\n";
+    Put("out.txt", old);
+    std::string meanwhile;
+    std::vector<std::string> namesMeanwhile;
+    const Outcome outcome = Run({.args = {"-o", "out.txt"},
+                                 .input = "b a b ",
+                                 .whileRunning =
+                                     [&](ProgramRun::ProcessId) {
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                         meanwhile = ReadFile(work_ / "out.txt");
+                                     },
+                                 .closeInputFirst = false});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(meanwhile, old);
+    EXPECT_EQ(ReadFile(work_ / "out.txt"), WindowSave("b a b "));
+    EXPECT_EQ(NamesIn(work_), std::vector<std::string>{"out.txt"});
+}
+
 TEST_F(RankCommandLine, FailsWithoutTouchingTheOutputFile)
 {
     struct Case {
@@ -626,6 +650,38 @@ TEST_F(RankCommandLine, QuotesNamesInMessages)
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err, c.err);
         EXPECT_EQ(NamesIn(work_), std::vector<std::string>{"a.txt"});
+    }
+}
+
+// Names in any script, outside the Basic Multilingual Plane too (a
+// surrogate pair in Windows' UTF-16), are read, replaced and shown whole.
+TEST_F(RankCommandLine, ReadsWritesAndShowsNamesInAnyScript)
+{
+    const std::string names[] = {
+        "\xD1\x82\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82",                  // Cyrillic
+        "\xCE\xBA\xCE\xB5\xCE\xAF\xCE\xBC\xCE\xB5\xCE\xBD\xCE\xBF",  // Greek
+        "\xE6\x96\x87\xE6\x9C\xAC",                                  // CJK
+        "\xE0\xA4\xAA\xE0\xA4\xBE\xE0\xA4\xA0",                      // Devanagari
+        "\xF0\x9D\x94\xB8\xF0\x9F\x98\x80",                          // outside the BMP
+    };
+    const std::string text = "b a b";
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        Put(name + ".txt", text);
+        const std::string output = "\xE7\xB5\x90\xE6\x9E\x9C-" + name + ".txt";
+        const fs::path outputPath = Put(output, "results of an earlier run\r\n");
+        const Outcome written = Run({.args = {name + ".txt", "-o", output}});
+        EXPECT_EQ(written.status, 0) << written.err;
+        EXPECT_EQ(written.err, "");
+        EXPECT_EQ(ReadFile(outputPath), WindowSave(text));
+        std::vector<std::string> expectedNames{name + ".txt", output};
+        std::ranges::sort(expectedNames);
+        EXPECT_EQ(NamesIn(work_), expectedNames);
+        const Outcome missing = Run({.args = {name + "-missing.txt"}});
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_EQ(missing.err, "lexitally-rank: " + name + "-missing.txt: " + NoSuchFile + "\n");
+        for (const std::string& left : NamesIn(work_))
+            fs::remove(work_ / Utf8Name(left));
     }
 }
 
