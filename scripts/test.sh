@@ -13,7 +13,12 @@
 #  3. the Debian package, built by scripts/package.sh in ./build-package and
 #     checked (contents, control fields, lintian);
 #  4. the long tests in ./build: huge and hostile inputs, and a long session
-#     of the main window.
+#     of the main window;
+#  5. Windows: the toolchain (ICU and Qt cross-built from Debian's sources,
+#     once, then cached in ~/.cache/lexitally), the programs and their tests
+#     cross-built in ./build-windows and run under Wine; the portable zip and
+#     the MSI installer, built in ./build-windows-package, unpacked, installed,
+#     upgraded, run and removed under Wine.
 # With --quick, only steps 0 and 1: the loop of editing and testing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,3 +67,9 @@ echo "== Debian package: $((SECONDS - started)) s"
 started=$SECONDS
 ctest --test-dir build --verbose -j 1 -L 'huge|soak'  # prints the figures
 echo "== long tests: $((SECONDS - started)) s"
+
+started=$SECONDS
+bash scripts/windows/test.sh build-windows
+packages=$(bash scripts/windows/package.sh build-windows-package | tail -n 1)
+bash tests/windows/check-packages.sh "$packages" build/cli/lexitally-rank . "$(bash scripts/windows/toolchain.sh | tail -n 1)"
+echo "== Windows: $((SECONDS - started)) s"
