@@ -56,13 +56,12 @@ std::optional<std::wstring> Wide(std::string_view text)
 {
     if (text.empty())
         return std::wstring();
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
     if (length <= 0)
         return std::nullopt;
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), wide.data(), length);
     return wide;
 }
 
@@ -261,10 +260,20 @@ ProgramRun::Outcome ProgramRun::Run(const fs::path& program, const Invocation& c
     }
     PROCESS_INFORMATION process{};
     std::wstring environmentBlock = *environment;
-    const BOOL started = CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
-                                        environmentBlock.data(), workFolder.c_str(), &startup.StartupInfo, &process);
-    const DWORD startError = GetLastError();
+    BOOL started = FALSE;
+    DWORD startError = 0;
+    // Wine, busy with many programs at once, now and then loses a new
+    // process while it starts, before any of the program runs: its start
+    // then fails with ERROR_INTERNAL_ERROR, and is tried again. (A program
+    // that cannot be loaded fails with a code of its own, a missing DLL's.)
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        started = CreateProcessW(application, commandLine.data(), nullptr, nullptr, TRUE,
+                                 CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, environmentBlock.data(),
+                                 workFolder.c_str(), &startup.StartupInfo, &process);
+        startError = GetLastError();
+        if (started || startError != ERROR_INTERNAL_ERROR)
+            break;
+    }
     DeleteProcThreadAttributeList(startup.lpAttributeList);
     // The program's ends are the program's alone now: a pipe ends when it
     // closes them.
