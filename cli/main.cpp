@@ -60,6 +60,29 @@ constexpr std::size_t MaxStopWordBytes = 64 * 1024 * 1024;
 constexpr std::size_t ShownValueBytes = 64;
 constexpr std::string_view DetectEncoding = "auto";
 
+// What differs between the systems: which targets are streams, where the
+// user's locale and code page come from.
+#ifdef _WIN32
+#define LEXITALLY_HELP_IN_PLACE                                                                                        \
+    "                       the console (CON), NUL or a named pipe is written\n"                                       \
+    "                       in place, and FILE - is standard output\n"
+#define LEXITALLY_HELP_DEFAULT_LOCALE                                                                                  \
+    "                       e.g. de_DE (default: the regional format of the\n"                                         \
+    "                       Windows settings);\n"
+#define LEXITALLY_HELP_FALLBACK_ENCODING                                                                               \
+    "                       ICU detects in its first 64 KiB (the ANSI code\n"                                          \
+    "                       page of the regional format if none); standard\n"                                          \
+    "                       error names the choice\n"
+#else
+#define LEXITALLY_HELP_IN_PLACE                                                                                        \
+    "                       a terminal, FIFO or character device is written\n"                                         \
+    "                       in place, and FILE - is standard output\n"
+#define LEXITALLY_HELP_DEFAULT_LOCALE "                       e.g. de_DE (default: LC_ALL, LC_COLLATE or LANG);\n"
+#define LEXITALLY_HELP_FALLBACK_ENCODING                                                                               \
+    "                       ICU detects in its first 64 KiB (windows-1252 if\n"                                        \
+    "                       none); standard error names the choice\n"
+#endif
+
 constexpr std::string_view HelpText =
     "Usage: lexitally-rank [OPTION]... [FILE]...\n"
     "Rank the words of the FILEs by frequency, as Lexitally's \"Rank!\" does, and\n"
@@ -74,11 +97,8 @@ constexpr std::string_view HelpText =
     "as they are (a line on standard error names the FILE).\n"
     "\n"
     "  -o, --output=FILE  write the results to FILE instead of standard output;\n"
-    "                       FILE is replaced only once all of it is written;\n"
-    "                       a terminal, FIFO or character device is written\n"
-    "                       in place, and FILE - is standard output\n"
-    "      --locale=NAME  match and order words by the collation of locale NAME,\n"
-    "                       e.g. de_DE (default: LC_ALL, LC_COLLATE or LANG);\n"
+    "                       FILE is replaced only once all of it is written;\n" LEXITALLY_HELP_IN_PLACE
+    "      --locale=NAME  match and order words by the collation of locale NAME,\n" LEXITALLY_HELP_DEFAULT_LOCALE
     "                       a NAME that ICU does not know, or with keywords\n"
     "                       (@colNumeric=yes, -u-kn), is a usage error\n"
     "      --words        print \"words: \" and the word count to standard error\n"
@@ -105,9 +125,7 @@ constexpr std::string_view HelpText =
     "                       cannot decode become U+FFFD, counted on standard\n"
     "                       error. An unknown NAME is a usage error\n"
     "      --encoding=auto  per FILE: a byte-order mark, else UTF-8 if its\n"
-    "                       start is UTF-8 without NUL bytes, else the encoding\n"
-    "                       ICU detects in its first 64 KiB (windows-1252 if\n"
-    "                       none); standard error names the choice\n"
+    "                       start is UTF-8 without NUL bytes, else the encoding\n" LEXITALLY_HELP_FALLBACK_ENCODING
     "      --word-rule=RULE  what makes a word:\n"
     "                       classic  a run of characters between spaces, TABs,\n"
     "                                line breaks and ASCII punctuation but \"!\", as\n"

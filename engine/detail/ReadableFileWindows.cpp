@@ -156,11 +156,20 @@ std::size_t ReadableFile::Read(char* into, std::size_t size, std::error_code& er
     const auto asked = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
     DWORD got = 0;
     if (!ReadFile(AsHandle(handle_), into, asked, &got, nullptr)) {
+        const DWORD failure = GetLastError();
         // The end of a pipe whose writer has closed it, as Linux's read()
         // returns 0 there.
-        if (GetLastError() == ERROR_BROKEN_PIPE)
+        if (failure == ERROR_BROKEN_PIPE)
             return 0;
-        error = LastError();
+        // A folder, opened to be told apart, cannot be read: Windows' own
+        // programs say "Access is denied" of it, where the bare read's
+        // "Incorrect function" would tell the user nothing.
+        std::error_code kindError;
+        if (failure == ERROR_INVALID_FUNCTION && Kind(kindError) == FileKind::Folder) {
+            error = {ERROR_ACCESS_DENIED, std::system_category()};
+            return 0;
+        }
+        error = {static_cast<int>(failure), std::system_category()};
         return 0;
     }
     return got;

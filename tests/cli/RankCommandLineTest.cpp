@@ -89,9 +89,9 @@ const std::string DefaultLocale = detail::CollationLocale().value;
 const std::string NoSuchFile = std::system_category().message(ERROR_FILE_NOT_FOUND);
 // ... for a name Windows cannot hold (control characters in it).
 const std::string InvalidName = std::system_category().message(ERROR_INVALID_NAME);
-// Windows' words for reading a folder as a file (ERROR_INVALID_FUNCTION):
-// the program opens a folder it is given to read as it opens a file.
-const std::string FolderRead = std::system_category().message(ERROR_INVALID_FUNCTION);
+// Windows' words for a folder read as a file, as Windows' own programs say
+// them (ERROR_ACCESS_DENIED), where Linux says "Is a directory".
+const std::string FolderRead = std::system_category().message(ERROR_ACCESS_DENIED);
 
 // A name the tests hold in UTF-8 as a path: libstdc++ does not read a
 // narrow name as UTF-8 on Windows.
