@@ -12,7 +12,7 @@ namespace lexitally::detail {
 
 // The operating system's part of reading a file: every call that opens,
 // inspects or reads one is in ReadableFilePosix.cpp or
-// ReadableFileWindows.cpp, chosen by the build. Failures come back as the
+// ReadableFileWindows.cpp, chosen by the build (what both share: ReadableFile.cpp). Failures come back as the
 // system's error codes, never thrown, for the reader to word.
 class ReadableFile {
 public:

@@ -1,7 +1,6 @@
 #include "detail/ReadableFile.h"
 
 #include <cerrno>
-#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,22 +25,6 @@ FileKind KindOf(mode_t mode)
 }
 
 }  // namespace
-
-ReadableFile::ReadableFile(ReadableFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, None)), owned_(std::exchange(other.owned_, false))
-{}
-
-ReadableFile& ReadableFile::operator=(ReadableFile&& other) noexcept
-{
-    if (this != &other) {
-        Close();
-        handle_ = std::exchange(other.handle_, None);
-        owned_ = std::exchange(other.owned_, false);
-    }
-    return *this;
-}
-
-ReadableFile::~ReadableFile() { Close(); }
 
 void ReadableFile::Close() noexcept
 {

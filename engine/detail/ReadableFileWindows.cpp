@@ -1,7 +1,6 @@
 #include "detail/ReadableFile.h"
 
 #include <algorithm>
-#include <utility>
 
 #include <windows.h>
 
@@ -58,22 +57,6 @@ bool IdentityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& identity)
 }
 
 }  // namespace
-
-ReadableFile::ReadableFile(ReadableFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, None)), owned_(std::exchange(other.owned_, false))
-{}
-
-ReadableFile& ReadableFile::operator=(ReadableFile&& other) noexcept
-{
-    if (this != &other) {
-        Close();
-        handle_ = std::exchange(other.handle_, None);
-        owned_ = std::exchange(other.owned_, false);
-    }
-    return *this;
-}
-
-ReadableFile::~ReadableFile() { Close(); }
 
 void ReadableFile::Close() noexcept
 {
