@@ -24,7 +24,9 @@ if [ $# -gt 0 ]; then
 fi
 
 started=$SECONDS
-prefix=$(bash scripts/windows/toolchain.sh | tee /dev/stderr | tail -n 1)
+# Its progress to standard error as it comes; not through tee /dev/stderr,
+# which opens a log file that standard error is anew, and empties it.
+prefix=$(bash scripts/windows/toolchain.sh | tee >(cat >&2) | tail -n 1)
 echo "== Windows toolchain: $((SECONDS - started)) s"
 
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
