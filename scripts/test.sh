@@ -71,5 +71,5 @@ echo "== long tests: $((SECONDS - started)) s"
 started=$SECONDS
 bash scripts/windows/test.sh build-windows
 packages=$(bash scripts/windows/package.sh build-windows-package | tail -n 1)
-bash tests/windows/check-packages.sh "$packages" build/cli/lexitally-rank . "$(bash scripts/windows/toolchain.sh | tail -n 1)"
+bash tests/windows/check-packages.sh "$packages" "$PWD/build/cli/lexitally-rank" "$PWD" "$(bash scripts/windows/toolchain.sh | tail -n 1)"
 echo "== Windows: $((SECONDS - started)) s"

@@ -11,7 +11,7 @@
 # and uninstalling removes files and entry.
 set -euo pipefail
 packages=$(cd "$1" && pwd)
-linux_rank=$2
+linux_rank=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 repo=$(cd "$3" && pwd)
 qt=$(cd "$4" && pwd)
 zip=$(ls "$packages"/Lexitally-*-windows-x64.zip)
