@@ -78,6 +78,9 @@ install(CODE "
   set(LEXITALLY_OBJDUMP [[${CMAKE_OBJDUMP}]])
   set(LEXITALLY_STRIP [[${CMAKE_STRIP}]])
   set(LEXITALLY_DLL_DESTINATION .)
+  # The included file keeps its policies to itself (PUSH and POP), which
+  # newer CMake warns of where CMP0011 is not set.
+  cmake_policy(SET CMP0011 NEW)
   include([[${CMAKE_CURRENT_LIST_DIR}/InstallWindowsDlls.cmake]])
 ")
 
