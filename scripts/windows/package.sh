@@ -17,12 +17,9 @@ dir=${1:-$repo/build-windows-package}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 
-# wixl has been a package of its own since Debian 12's msitools; msitools
-# brings msiinfo, to look into an installer.
-extra=(msitools)
-if apt-cache policy wixl 2>/dev/null | grep -q '^ *Candidate: [0-9]'; then
-  extra+=(wixl)
-fi
+# wixl, which builds the installer, is a package of its own on Debian 12 and
+# 13; msitools brings msiinfo, to look into an installer.
+extra=(msitools wixl)
 bash "$repo/scripts/install-deps.sh" "${extra[@]}" >&2
 
 prefix=$(bash "$repo/scripts/windows/toolchain.sh" | tail -n 1)
