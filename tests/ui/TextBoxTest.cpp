@@ -18,6 +18,7 @@
 #include <functional>
 #include <future>
 
+#include "Sanitizers.h"
 #include "TextBox.h"
 #include "TextBoxAccessible.h"
 
@@ -55,6 +56,10 @@ QByteArray Crlf(QByteArray text) { return text.replace("\n", "\r\n"); }
 template <typename Calls>
 void ReturnsWithin(std::chrono::milliseconds limit, Calls calls)
 {
+    // AddressSanitizer slows the calls several times over, and a loaded
+    // machine more: a hang never returns, so a longer bound still tells it.
+    if (lexitally::testing::AddressSanitizerOn)
+        limit *= 10;
     std::promise<void> returned;
     auto watchdog = std::async(std::launch::async, [limit, done = returned.get_future()] {
         if (done.wait_for(limit) == std::future_status::timeout)
