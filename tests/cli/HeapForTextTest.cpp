@@ -122,8 +122,11 @@ struct Case {
     if (c.wholeHugePages) {
         const auto start = reinterpret_cast<std::uintptr_t>(block);
         check(((start + HugePage - 1) & ~(HugePage - 1)) - start <= 64, "not at the start of a huge page");
-        if (hugePagesGiven && HugePageFallbacks() == fallbacksBefore)
-            check(HugeKibOver(block, c.blockBytes) >= c.blockBytes / Kib, "not in huge pages");
+        // A block outside huge pages is the heap's fault only if the system
+        // still has one to give: asked again, for a mapping of the test's own.
+        if (hugePagesGiven && HugePageFallbacks() == fallbacksBefore &&
+            HugeKibOver(block, c.blockBytes) < c.blockBytes / Kib)
+            check(!ProcessGetsHugePages(), "not in huge pages");
     }
     std::memset(block, 1, c.blockBytes);
     std::free(block);
